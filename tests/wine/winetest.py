@@ -1,0 +1,129 @@
+"""Running the Windows programs under Wine for whole-program tests.
+
+Every run gets a fresh folder with its own copy of the program, because the
+engine writes velk.log and velk.ini beside itself.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+from dataclasses import dataclass
+from pathlib import Path
+
+SOURCE_DIR = Path(os.environ.get("VELK_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+TEST_BIN = Path(os.environ.get("VELK_TEST_BIN", SOURCE_DIR / "build/win64/bin"))
+NATIVE_BIN = Path(os.environ.get("VELK_NATIVE_BIN") or SOURCE_DIR / "build/native/bin")
+DELIVERABLE_BIN = Path(os.environ.get("VELK_DELIVERABLE_BIN") or SOURCE_DIR / "build/win32/bin")
+WORK = Path(os.environ.get("VELK_TEST_WORK", SOURCE_DIR / "build/wine-work"))
+WINE_RUN = SOURCE_DIR / "scripts/wine-run"
+
+
+def windows_path(path):
+    """The path as a Windows program under Wine sees it (drive Z: is the host root)."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+@dataclass
+class Run:
+    code: int
+    folder: Path
+    stdout: str
+
+    @property
+    def log(self):
+        return (self.folder / "velk.log").read_text(encoding="utf-8")
+
+    def log_lines(self):
+        return self.log.splitlines()
+
+
+def demo_game():
+    """The generated demo game, made once per test process."""
+    target = WORK / "demo-game"
+    if not getattr(demo_game, "made", False):
+        shutil.rmtree(target, ignore_errors=True)
+        subprocess.run([str(NATIVE_BIN / "velk-gamegen"), str(target)], check=True, stdout=subprocess.DEVNULL)
+        demo_game.made = True
+    return target
+
+
+def run_program(exe, args, env=None, files=None, timeout=300, bin_dir=None):
+    """Copies `exe` into a fresh folder, adds `files` (name -> bytes or text) and runs it."""
+    WORK.mkdir(parents=True, exist_ok=True)
+    folder = Path(tempfile.mkdtemp(prefix=Path(exe).stem + "-", dir=WORK))
+    shutil.copy2(Path(bin_dir or TEST_BIN) / exe, folder / exe)
+    for name, content in (files or {}).items():
+        data = content.encode("utf-8") if isinstance(content, str) else content
+        (folder / name).write_bytes(data)
+    environment = dict(os.environ)
+    environment.pop("VELK_BACKGROUND", None)
+    environment.update(env or {})
+    result = subprocess.run([str(WINE_RUN), str(folder / exe), *args], env=environment, cwd=folder,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    return Run(result.returncode, folder, result.stdout.decode("utf-8", "replace"))
+
+
+def run_engine(args, **kwargs):
+    return run_program("velk.exe", args, **kwargs)
+
+
+def pe_header(path):
+    """(machine, subsystem, imported DLL names) of a PE file."""
+    data = Path(path).read_bytes()
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[offset:offset + 4] == b"PE\0\0"
+    machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, offset + 4)
+    optional = offset + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+    directories = optional + (96 if magic == 0x10B else 112)
+    import_rva = struct.unpack_from("<I", data, directories + 8)[0]
+    section_table = optional + optional_size
+    spans = []
+    for i in range(sections):
+        entry = section_table + 40 * i
+        virtual_size, virtual_address, raw_size, raw_pointer = struct.unpack_from("<IIII", data, entry + 8)
+        spans.append((virtual_address, max(virtual_size, raw_size), raw_pointer))
+
+    def file_offset(rva):
+        for address, size, pointer in spans:
+            if address <= rva < address + size:
+                return pointer + rva - address
+        raise ValueError("rva outside sections")
+
+    names = []
+    if import_rva:
+        entry = file_offset(import_rva)
+        while True:
+            name_rva = struct.unpack_from("<I", data, entry + 12)[0]
+            if name_rva == 0:
+                break
+            start = file_offset(name_rva)
+            names.append(data[start:data.index(b"\0", start)].decode("ascii").lower())
+            entry += 20
+    return machine, subsystem, names
+
+
+def can_run_32bit_wine():
+    """Whether this machine's kernel runs the 32-bit Wine loader natively."""
+    loader = Path("/usr/lib/wine/wine")
+    if not loader.exists():
+        return False
+    try:
+        return subprocess.run([str(loader), "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=20).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+def main():
+    """unittest's main, with exit code 77 (ctest's skip) when every test was skipped."""
+    program = unittest.main(exit=False, verbosity=2)
+    result = program.result
+    if not result.wasSuccessful():
+        raise SystemExit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        raise SystemExit(77)
+    raise SystemExit(0)
