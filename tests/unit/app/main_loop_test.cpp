@@ -205,6 +205,8 @@ struct ShotCase {
     const char* logLine;
 };
 
+void PrintTo(const ShotCase& c, std::ostream* out) { *out << (c.saveWorks ? "saved" : "failed"); }
+
 class ScreenshotTest : public MainLoopTest, public ::testing::WithParamInterface<ShotCase> {};
 
 TEST_P(ScreenshotTest, ShotAtZeroSavesAfterTheFirstDrawnFrameAndEnds) {

@@ -74,6 +74,9 @@ struct Row {
     std::string message;  // expected failure, without the usage text
 };
 
+// Keeps test names in listings readable instead of dumping the record's bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 Row ok(std::string name, std::vector<std::string> args, std::function<void(RunOptions&)> expect) {
     return Row{std::move(name), std::move(args), std::move(expect), {}};
 }
