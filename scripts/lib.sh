@@ -9,7 +9,7 @@ ensure_display() {
     if [ -n "${DISPLAY:-}" ]; then return; fi
     local displayfile
     displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
     export DISPLAY=":$(head -n1 "$displayfile")"

@@ -141,10 +141,14 @@ int MainLoop::run() {
         }
         device.setFrameDefaults();
         mode_->draw();
+        // The back buffer is read before presenting: with a discarding swap
+        // chain its content is undefined afterwards. What is saved is exactly
+        // what this frame presents.
+        const bool shotDue = shotWanted && t >= options.shotAt;
+        const bool saved = shotDue && device.saveBackBuffer(options.shotFile);
         device.endFrame();
 
-        if (shotWanted && t >= options.shotAt) {
-            const bool saved = device.saveBackBuffer(options.shotFile);
+        if (shotDue) {
             logLine("Bild %s (Modus %s): %s", options.shotFile.c_str(), mode_->name(),
                     saved ? "gespeichert" : "FEHLER");
             if (!saved) exitCode = 1;  // a run whose one product failed must not look successful

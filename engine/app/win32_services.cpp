@@ -6,7 +6,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/career/career.h"
 #include "engine/render/display_settings.h"
-#include "engine/render/graphics_device.h"
+#include "engine/render/d3d9_device.h"
+#include "engine/render/presentation.h"
 #include "engine/render/win32_game_window.h"
 
 #include <windows.h>
@@ -14,35 +15,8 @@
 namespace velk::app {
 namespace {
 
-// Stand-ins for the services whose real versions are not part of this program
-// yet. They keep the start-up order and the loop exactly as they will be.
-class WindowedOnlyDisplay final : public DisplaySettings {
-public:
-    explicit WindowedOnlyDisplay(const Settings& settings)
-        : width_(settings.width > 0 ? settings.width : 640), height_(settings.height > 0 ? settings.height : 480) {}
-    int initialWidth() const override { return width_; }
-    int initialHeight() const override { return height_; }
-    void start(GameWindow&, GraphicsDevice&) override {}
-    void toggle(GameWindow&, GraphicsDevice&) override {}
-    bool pending() const override { return false; }
-    void applyPending(GameWindow&, GraphicsDevice&) override {}
-    void storeOnExit(GameWindow&) override {}
-    void copyDisplayFields(Settings&) const override {}
-
-private:
-    int width_, height_;
-};
-
-class NoDrawingDevice final : public GraphicsDevice {
-public:
-    DeviceState testCooperativeLevel() override { return DeviceState::ok; }
-    bool beginFrame(uint32_t) override { return true; }
-    void setFrameDefaults() override {}
-    void endFrame() override {}
-    void resize(int, int) override {}
-    bool saveBackBuffer(const std::string&) override { return false; }
-};
-
+// The audio system is not part of this program yet; the loop's per-frame call
+// finds nothing to do.
 class SilentAudio final : public audio::AudioSystem {
 public:
     void frame() override {}
@@ -52,9 +26,12 @@ public:
 
 std::string Win32Services::programPath() { return platform::programPath(); }
 
-std::unique_ptr<DisplaySettings> Win32Services::createDisplaySettings(const Settings& settings, bool,
-                                                                      const std::string&) {
-    return std::make_unique<WindowedOnlyDisplay>(settings);
+std::unique_ptr<DisplaySettings> Win32Services::createDisplaySettings(const Settings& settings, bool background,
+                                                                      const std::string& iniPath) {
+    const auto [workWidth, workHeight] = Win32GameWindow::workAreaSize();
+    const auto [frameWidth, frameHeight] = Win32GameWindow::overlappedFrameSize();
+    return std::make_unique<DisplaySettings>(settings, background, iniPath,
+                                             defaultWindowSize(workWidth, workHeight, frameWidth, frameHeight));
 }
 
 std::unique_ptr<GameWindow> Win32Services::createWindow(const std::string& title, int clientWidth,
@@ -62,8 +39,8 @@ std::unique_ptr<GameWindow> Win32Services::createWindow(const std::string& title
     return std::make_unique<Win32GameWindow>(title, clientWidth, clientHeight, true, isBackgroundRun());
 }
 
-std::unique_ptr<GraphicsDevice> Win32Services::createDevice(GameWindow&, int, int) {
-    return std::make_unique<NoDrawingDevice>();
+std::unique_ptr<GraphicsDevice> Win32Services::createDevice(GameWindow& window, int width, int height) {
+    return std::make_unique<D3D9Device>(static_cast<Win32GameWindow&>(window).handle(), width, height);
 }
 
 std::unique_ptr<audio::AudioSystem> Win32Services::createAudio(GameWindow&, const RunOptions&, bool,

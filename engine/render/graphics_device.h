@@ -1,7 +1,9 @@
 #pragma once
-// What the main loop needs of the Direct3D device holder; the device layer
-// implements it and tests use a recording fake.
+// The Direct3D device holder as the loop and the display settings see it; the
+// Direct3D 9 layer implements it and tests use a recording fake.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace velk {
@@ -11,6 +13,15 @@ enum class DeviceState {
     lost,      // cannot draw now, nothing to do but wait
     notReset,  // can be reset now: default-pool resources must go first
 };
+
+struct DisplayMode {
+    uint32_t width = 0, height = 0, refresh = 0;
+    bool operator==(const DisplayMode&) const = default;
+};
+
+// The mode with the least |dw| + |dh|; on a tie the strictly higher refresh
+// rate wins, so the first listed stays on a full tie.
+std::optional<DisplayMode> nearestDisplayMode(std::span<const DisplayMode> modes, int width, int height);
 
 class GraphicsDevice {
 public:
@@ -22,6 +33,11 @@ public:
     virtual void setFrameDefaults() = 0;
     virtual void endFrame() = 0;
     virtual void resize(int width, int height) = 0;
+    virtual bool goWindowed(int width, int height) = 0;
+    virtual bool goExclusive(const DisplayMode& mode) = 0;
+    virtual std::optional<DisplayMode> nearestDisplayMode(int width, int height) = 0;
+    virtual int backBufferWidth() const = 0;
+    virtual int backBufferHeight() const = 0;
     // Screenshot of the back buffer; true only when every byte was written.
     virtual bool saveBackBuffer(const std::string& path) = 0;
 };

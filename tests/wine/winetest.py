@@ -127,3 +127,29 @@ def main():
     if result.testsRun and len(result.skipped) == result.testsRun:
         raise SystemExit(77)
     raise SystemExit(0)
+
+
+class Bitmap:
+    """A 24-bit BMP as the engine writes it, read back for pixel checks."""
+
+    def __init__(self, path):
+        data = Path(path).read_bytes()
+        if data[:2] != b"BM":
+            raise ValueError(f"{path} is no BMP")
+        size, _, _, offset = struct.unpack_from("<IHHI", data, 2)
+        header, self.width, self.height, planes, bits = struct.unpack_from("<IiiHH", data, 14)
+        if (size, offset, header, planes, bits) != (len(data), 54, 40, 1, 24) or self.height <= 0:
+            raise ValueError(f"{path}: unexpected BMP header")
+        if any(data[30:54]):
+            raise ValueError(f"{path}: fields after the bit count must be zero")
+        self.row_bytes = (self.width * 3 + 3) & ~3
+        if len(data) != 54 + self.row_bytes * self.height:
+            raise ValueError(f"{path}: wrong size")
+        self.data = data
+
+    def pixel(self, x, y):
+        """(r, g, b) at x, y counted from the top left."""
+        row = self.height - 1 - y
+        at = 54 + row * self.row_bytes + 3 * x
+        b, g, r = self.data[at:at + 3]
+        return r, g, b

@@ -39,22 +39,41 @@ public:
         if (closeAtPump > 0 && pumps >= closeAtPump) closed = true;
         return !closed;
     }
-    bool takeToggle() override { return std::exchange(toggle, false); }
-    bool takeResized() override { return std::exchange(resized, false); }
     int clientWidth() const override { return width; }
     int clientHeight() const override { return height; }
     void setCaptureWanted(bool wanted) override { captureWanted.push_back(wanted); }
+    void applyWindowed(int w, int h) override {
+        events_.push_back("window windowed " + std::to_string(w) + "x" + std::to_string(h));
+        if (w != width || h != height) resized = true;
+        width = w;
+        height = h;
+    }
+    void applyBorderless() override {
+        events_.push_back("window borderless");
+        applySize(monitor.first, monitor.second);
+    }
+    void applyExclusive(int w, int h) override {
+        events_.push_back("window exclusive " + std::to_string(w) + "x" + std::to_string(h));
+        applySize(w, h);
+    }
+    std::pair<int, int> monitorSize() const override { return monitor; }
+    bool isMinimized() const override { return minimized; }
 
     int pumps = 0;
     int closeAtPump = 0;
     bool closed = false;
-    bool toggle = false;
-    bool resized = false;
     int width = 800;
     int height = 600;
+    std::pair<int, int> monitor{1920, 1080};
+    bool minimized = false;
     std::vector<bool> captureWanted;
 
 private:
+    void applySize(int w, int h) {
+        if (w != width || h != height) resized = true;
+        width = w;
+        height = h;
+    }
     Events& events_;
 };
 
@@ -70,6 +89,24 @@ public:
     void setFrameDefaults() override { events_.push_back("defaults"); }
     void endFrame() override { events_.push_back("end"); }
     void resize(int w, int h) override { events_.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
+    bool goWindowed(int w, int h) override {
+        events_.push_back("device windowed " + std::to_string(w) + "x" + std::to_string(h));
+        backWidth = w;
+        backHeight = h;
+        return true;
+    }
+    bool goExclusive(const DisplayMode& mode) override {
+        events_.push_back("device exclusive " + std::to_string(mode.width) + "x" + std::to_string(mode.height));
+        if (!exclusiveWorks) return false;
+        backWidth = static_cast<int>(mode.width);
+        backHeight = static_cast<int>(mode.height);
+        return true;
+    }
+    std::optional<DisplayMode> nearestDisplayMode(int w, int h) override {
+        return velk::nearestDisplayMode(modes, w, h);
+    }
+    int backBufferWidth() const override { return backWidth; }
+    int backBufferHeight() const override { return backHeight; }
     bool saveBackBuffer(const std::string& path) override {
         events_.push_back("save " + path);
         return saveWorks;
@@ -78,16 +115,20 @@ public:
     DeviceState state = DeviceState::ok;
     bool canDraw = true;
     bool saveWorks = true;
+    bool exclusiveWorks = true;
+    std::vector<DisplayMode> modes{{1920, 1080, 60}, {1280, 1024, 75}};
+    int backWidth = 800;
+    int backHeight = 600;
 
 private:
     Events& events_;
 };
 
+// Records what the loop asks of the display settings (their own behaviour is
+// tested on their own).
 class FakeDisplay final : public DisplaySettings {
 public:
-    explicit FakeDisplay(Events& events) : events_(events) {}
-    int initialWidth() const override { return 640; }
-    int initialHeight() const override { return 480; }
+    explicit FakeDisplay(Events& events) : DisplaySettings(Settings{}, true, "", {640, 480}), events_(events) {}
     void start(GameWindow&, GraphicsDevice&) override { events_.push_back("display start"); }
     void toggle(GameWindow&, GraphicsDevice&) override { events_.push_back("display toggle"); }
     bool pending() const override { return isPending; }

@@ -185,7 +185,9 @@ TEST_F(MainLoopTest, TurboDrawsOnlyTheLastFourStepsBeforeTheScreenshot) {
     EXPECT_EQ(loop().run(), 0);
     EXPECT_EQ(menu->steps.size(), 8u);  // 0.125 .. 1.0
     EXPECT_EQ(count("draw menu"), 5);   // 0.5, 0.625, 0.75, 0.875 and the shot at 1.0
-    EXPECT_EQ(events.back(), "save shot.bmp");
+    // Saved after drawing, before presenting: what is saved is what is shown.
+    const std::vector<std::string> last(events.end() - 3, events.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"draw menu", "save shot.bmp", "end"}));
     EXPECT_TRUE(log.contains("Bild shot.bmp (Modus menu): gespeichert"));
 }
 
@@ -237,7 +239,7 @@ TEST_F(MainLoopTest, DeviceThatCannotDrawCostsAPauseWhileTheModeKeepsUpdating) {
 
 TEST_F(MainLoopTest, DeviceResourcesGoBeforeResetsToggleAndResize) {
     loop().createFirstMode();
-    window.toggle = true;
+    window.toggleRequested = true;
     window.resized = true;
     window.width = 1280;
     window.height = 960;
