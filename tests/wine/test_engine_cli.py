@@ -37,11 +37,21 @@ class StartUp(unittest.TestCase):
         lines = run.log_lines()
         self.assertEqual(lines[0], f"velk: Spielverzeichnis {game}, Modus (Standard)")
         self.assertEqual(lines[1], "Intro-Filme: übersprungen (skip_intro)")
+        # Background runs get a fixed window without integer scaling, always windowed.
+        self.assertIn("Anzeige: windowed, Fenster 1024x768, Bildpuffer 1024x768, Oberfläche frei, Ränder unscharf",
+                      lines)
         self.assertIn("Modus menu", lines)
         self.assertTrue(lines[-1].startswith("Fehler: Modus menu "), lines[-1])
         self.assertNotIn("velk: beendet", lines)
         # A background run neither reads nor writes the player's settings.
         self.assertEqual((run.folder / "velk.ini").read_text(), ini)
+
+    def test_command_line_overrides_the_display_settings(self):
+        run = run_engine(["-res", "800x600", "-integer", "1", "-borders", "black", "-window", "exclusive",
+                          "-quit", "1"])
+        self.assertIn("D3D9-Gerät 800x600", run.log_lines())
+        self.assertIn("Anzeige: windowed, Fenster 800x600, Bildpuffer 800x600, Oberfläche ganzzahlig, Ränder schwarz",
+                      run.log_lines())
 
     def test_debug_falls_back_to_a_race_when_the_menu_cannot_be_built(self):
         run = run_engine(["-data", windows_path(demo_game()), "-debug", "-track", "1002", "-shot", "x.bmp"])
