@@ -1,0 +1,21 @@
+#pragma once
+// Reading game files whole. Paths are the game's (joined with backslashes);
+// the platform layer maps them for the host.
+#include "engine/data/chunk.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velk {
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+// The file's bytes as a `ChunkFile`, decompressed first when they are JDLZ.
+ChunkFile loadChunkFile(const std::string& path);
+
+// What `loadChunkFile` does after reading, for bytes that are already in
+// memory (archives inside archives, the fuzzers).
+ChunkFile makeChunkFile(std::string path, std::vector<std::uint8_t> bytes);
+
+}  // namespace velk
