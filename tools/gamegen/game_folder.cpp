@@ -1,5 +1,7 @@
 #include "tools/gamegen/game_folder.h"
 
+#include "tools/gamegen/demo_database.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -22,6 +24,7 @@ void writeGameFile(const std::filesystem::path& root, std::string_view relative,
 
 void writeDemoGame(const std::filesystem::path& root) {
     writeFolderSkeleton(root);
+    writeDemoDatabase(root);
 }
 
 }  // namespace velk::gamegen

@@ -1,0 +1,78 @@
+// velk-database-fuzz-seeds <corpus folder>: writes small valid inputs for the
+// fuzzers of the language file and the global database into
+// <corpus folder>/<name>/, from the same writers as the demo game.
+#include "tools/gamegen/ai_tuning_writer.h"
+#include "tools/gamegen/chunk_writer.h"
+#include "tools/gamegen/demo_database.h"
+#include "tools/gamegen/jdlz_encoder.h"
+#include "tools/gamegen/language_table_writer.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+void save(const fs::path& folder, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
+}
+
+template <class Write>
+Bytes file(Write&& write) {
+    velk::gamegen::ChunkWriter w;
+    write(w);
+    return w.finish();
+}
+
+void writeSeeds(const fs::path& root) {
+    using namespace velk::gamegen;
+
+    const Bytes global = file(writeDemoGlobalTables);
+    const Bytes frontEnd = file(writeDemoFrontEndTables);
+    const Bytes routes = file(writeDemoTrack1001Routes);
+
+    // A short language file with a two-page code table keeps the seeds small.
+    LanguageFileContent small;
+    for (std::uint16_t i = 0; i < 260; ++i) small.codeTable.push_back(i);
+    small.entries = {languageEntry("A", "x\xE9y"), languageEntry("B", "\x85\x10\x80"), languageEntry("A", "")};
+    save(root / "language", "demo", languageFile(demoEnglishTexts()));
+    save(root / "language", "small", languageFile(small));
+    save(root / "language", "small-jdlz", compressJdlz(languageFile(small)));
+
+    save(root / "track-list", "global", global);
+    save(root / "career-events", "front-end", frontEnd);
+    save(root / "career-events", "front-end-jdlz", compressJdlz(frontEnd));
+    save(root / "presets", "front-end", frontEnd);
+    save(root / "ai-tuning", "global", global);
+    const Bytes shortTuning = file([](ChunkWriter& w) {
+        const std::vector<float> values(10, 1.0f);
+        writeRacerAITuning(w, values);
+    });
+    save(root / "ai-tuning", "short", shortTuning);
+    save(root / "routes", "track-1001", routes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velk-database-fuzz-seeds <corpus folder>\n");
+        return 2;
+    }
+    try {
+        writeSeeds(argv[1]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velk-database-fuzz-seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
