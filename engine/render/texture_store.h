@@ -6,6 +6,7 @@
 
 #include <d3d9.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
