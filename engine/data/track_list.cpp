@@ -27,16 +27,15 @@ TrackRecord readTrack(ByteView r) {
 
 std::vector<TrackRecord> loadTrackList(const ChunkFile& file) {
     std::vector<TrackRecord> tracks;
-    bool found = false;
     walk(file, [&](const Chunk& chunk, int) {
         if (chunk.id != kTrackListChunkId) return;
-        found = true;
         if (chunk.size % kTrackRecordSize != 0) throwTableError(file, "Streckenliste 0x34201 nicht in 0xfc-Schritten");
         const ByteView table = tableBytes(chunk);
         for (std::uint32_t at = 0; at < table.length(); at += kTrackRecordSize)
             tracks.push_back(readTrack(table.sub(at, kTrackRecordSize)));
     });
-    if (!found) throwTableError(file, "keine Streckenliste 0x34201");
+    // Empty chunks count as none: a list without a single track is no list.
+    if (tracks.empty()) throwTableError(file, "keine Streckenliste 0x34201");
     return tracks;
 }
 
