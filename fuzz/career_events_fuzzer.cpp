@@ -1,0 +1,21 @@
+// Reads arbitrary bytes as a front-end archive's career events and their
+// upgrade price table.
+#include "engine/data/career_events.h"
+#include "engine/data/file_access.h"
+#include "engine/data/upgrade_prices.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const velk::ChunkFile file = velk::makeChunkFile("fuzz.lzc", std::vector<std::uint8_t>(data, data + size));
+        (void)velk::loadCareerCompanion(file);
+        (void)velk::loadCareerEvents(file);
+    } catch (const std::runtime_error&) {
+    } catch (const std::out_of_range&) {
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+// Reads arbitrary bytes as a global bundle's track list, with both readers.
+#include "engine/data/file_access.h"
+#include "engine/data/track_list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const velk::ChunkFile file = velk::makeChunkFile("fuzz.bun", std::vector<std::uint8_t>(data, data + size));
+        try {
+            (void)velk::loadFrontEndTrackTable(file);
+        } catch (const std::runtime_error&) {
+        }
+        (void)velk::loadTrackList(file);
+    } catch (const std::runtime_error&) {
+    } catch (const std::out_of_range&) {
+    }
+    return 0;
+}
