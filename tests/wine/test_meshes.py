@@ -1,7 +1,7 @@
 """Texture packs and models on the Direct3D device, through a screenshot."""
 import unittest
 
-from winetest import Bitmap, main, run_program
+from winetest import Bitmap, demo_game, main, run_program, windows_path
 
 # Cell centres of the 3 x 2 grid in a 384 x 256 frame, with the dominant
 # channels the cell's texture must show.
@@ -33,6 +33,18 @@ class TexturedModels(unittest.TestCase):
         # The group whose index names a vertex the model lacks is refused and logged.
         refused = [line for line in run.log_lines() if "außerhalb des Modells" in line]
         self.assertEqual(len(refused), 6, run.log)
+
+    def test_the_demo_games_menu_textures_load_on_the_device(self):
+        run = run_program("velk-mesh-probe.exe", ["-shot", "shot.bmp", "-data", windows_path(demo_game())])
+        self.assertEqual(run.code, 0, run.log)
+        lines = run.log_lines()
+        for expected in ("Frontend: 9 Texturen aus Global\\GLOBALA.BUN",
+                         "Frontend: 2 Texturen aus Languages\\LanguageTextures.bin",
+                         "Frontend: 2 Texturen aus Global\\GLOBALB.BUN",
+                         "Frontend: 4 Texturen aus FrontEnd\\FrontB.lzc",
+                         "Frontend: 4 Streckenkarten aus Global\\DYNTEX.BIN"):
+            self.assertIn(expected, lines)
+        self.assertFalse([line for line in lines if "nicht anlegbar" in line], run.log)
 
 
 if __name__ == "__main__":

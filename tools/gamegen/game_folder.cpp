@@ -1,6 +1,8 @@
 #include "tools/gamegen/game_folder.h"
 
 #include "tools/gamegen/demo_database.h"
+#include "tools/gamegen/demo_textures.h"
+#include "tools/gamegen/jdlz_encoder.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -25,6 +27,19 @@ void writeGameFile(const std::filesystem::path& root, std::string_view relative,
 void writeDemoGame(const std::filesystem::path& root) {
     writeFolderSkeleton(root);
     writeDemoDatabase(root);
+    writeDemoTextureFiles(root);
+
+    // The bundles that hold tables and textures together.
+    ChunkWriter global;
+    writeDemoGlobalTables(global);
+    writeDemoGlobalBTextures(global);
+    const std::vector<uint8_t> globalBytes = global.finish();
+    writeGameFile(root, "Global\\GLOBALB.BUN",
+                  {reinterpret_cast<const char*>(globalBytes.data()), globalBytes.size()});
+    ChunkWriter frontEnd;
+    writeDemoFrontEndTables(frontEnd);
+    writeDemoFrontEndTextures(frontEnd);
+    writeJdlzGameFile(root, "FrontEnd\\FrontB.lzc", frontEnd.finish());
 }
 
 }  // namespace velk::gamegen

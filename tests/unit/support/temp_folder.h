@@ -12,8 +12,11 @@ namespace velk::test {
 class TempFolder {
 public:
     TempFolder() {
+        // Outside a test (suite set-up) there is no test name: the suite's is used.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name()
+                                : std::string(suite ? suite->name() : "suite") + "_shared";
         for (char& c : name)
             if (c == '/') c = '_';
         path_ = std::filesystem::temp_directory_path() / ("velk-test-" + name);

@@ -2,7 +2,9 @@
 // packs and draws a textured quad model with each vertex format through the
 // engine's texture store and meshes, then saves the frame.
 //
-//   velk-mesh-probe -shot <file.bmp>
+//   velk-mesh-probe -shot <file.bmp> [-data <game folder>]
+//
+// With a game folder the menus' texture set is loaded from it as well.
 //
 // The 3 x 2 grid of cells, left to right, top to bottom: argb red (24-byte
 // vertices), xrgb green (36), DXT1 blue (60), DXT3 yellow (24), DXT5 magenta
@@ -87,9 +89,11 @@ gamegen::ModelSpec quadOf(const Cell& cell, int index, uint32_t hash) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string shot;
-    for (int i = 1; i + 1 < count; ++i)
+    std::string shot, game;
+    for (int i = 1; i + 1 < count; ++i) {
         if (toUtf8(wide[i]) == "-shot") shot = toUtf8(wide[i + 1]);
+        if (toUtf8(wide[i]) == "-data") game = toUtf8(wide[i + 1]);
+    }
     LocalFree(wide);
     openLog(joinPath(exeFolder(), "velk.log"));
 
@@ -108,6 +112,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         D3D9Device device(window.handle(), window.clientWidth(), window.clientHeight());
         TextureStore textures(device.device());
         logLine("Texturen: %u", static_cast<unsigned>(textures.addAll(loadTextureImages(file))));
+        if (!game.empty()) frontendTextures(device.device(), game);
         std::vector<Mesh> meshes;
         for (const Model& model : loadModels(file)) meshes.push_back(Mesh::create(device.device(), model));
 

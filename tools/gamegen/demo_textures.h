@@ -1,0 +1,19 @@
+#pragma once
+// The demo game's texture packs: the global bundles, the in-game bundle, the
+// language textures, the dynamic textures with the track maps and the front
+// end's textures.
+#include "tools/gamegen/chunk_writer.h"
+
+#include <filesystem>
+
+namespace velk::gamegen {
+
+// Texture packs of files that hold other tables too.
+void writeDemoGlobalBTextures(ChunkWriter& w);    // Global\GLOBALB.BUN
+void writeDemoFrontEndTextures(ChunkWriter& w);   // FrontEnd\FrontB.lzc
+
+// Writes the files that hold only textures: Global\GLOBALA.BUN,
+// Global\INGAMEB.BUN, Languages\LanguageTextures.bin and Global\DYNTEX.BIN.
+void writeDemoTextureFiles(const std::filesystem::path& root);
+
+}  // namespace velk::gamegen
