@@ -1,0 +1,24 @@
+// Reads arbitrary bytes as a file of texture packs: packages, images (with
+// palette conversion and compressed streams) and the alpha flags.
+#include "engine/data/file_access.h"
+#include "engine/render/texture_pack.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+static volatile std::uint64_t sink;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const velk::ChunkFile file = velk::makeChunkFile("fuzz.tpk", std::vector<std::uint8_t>(data, data + size));
+        std::uint64_t sum = velk::textureAlphaFlags(file).size();
+        for (const velk::TextureImage& image : velk::loadTextureImages(file))
+            sum += image.pixels.size() +
+                   velk::textureChainSize(image.format, image.width, image.height, image.mipCount);
+        sink = sum;
+    } catch (const std::runtime_error&) {
+    } catch (const std::out_of_range&) {
+    }
+    return 0;
+}
