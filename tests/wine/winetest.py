@@ -7,6 +7,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 from dataclasses import dataclass
@@ -16,7 +17,10 @@ SOURCE_DIR = Path(os.environ.get("VELK_SOURCE_DIR", Path(__file__).resolve().par
 TEST_BIN = Path(os.environ.get("VELK_TEST_BIN", SOURCE_DIR / "build/win64/bin"))
 NATIVE_BIN = Path(os.environ.get("VELK_NATIVE_BIN") or SOURCE_DIR / "build/native/bin")
 DELIVERABLE_BIN = Path(os.environ.get("VELK_DELIVERABLE_BIN") or SOURCE_DIR / "build/win32/bin")
-WORK = Path(os.environ.get("VELK_TEST_WORK", SOURCE_DIR / "build/wine-work"))
+# Each test file works in a folder of its own, emptied when it starts, so test
+# files running side by side never share or delete each other's files.
+WORK = Path(os.environ.get("VELK_TEST_WORK", SOURCE_DIR / "build/wine-work")) / Path(sys.argv[0]).stem
+shutil.rmtree(WORK, ignore_errors=True)
 WINE_RUN = SOURCE_DIR / "scripts/wine-run"
 
 
