@@ -179,6 +179,11 @@ TrackCollision::TrackCollision(const ChunkFile& trackBundle) {
     for (std::uint16_t entry : widx_)
         if (entry >= polygons_.size())
             fail(trackBundle, "widx-Eintrag " + std::to_string(entry) + " außerhalb von wsrc");
+    groundBounds_.reserve(polygons_.size());
+    for (const CollisionPolygon& p : polygons_) {
+        const bool ground = (p.flags & (kCollisionWall | kCollisionOtherNonGround)) == 0 && !(p.normal.z < 0.0001f);
+        groundBounds_.push_back({p.minX, p.minY, p.maxX, p.maxY, ground});
+    }
 }
 
 std::optional<std::uint32_t> TrackCollision::findCell(float x, float y) const {
@@ -212,10 +217,9 @@ std::optional<GroundHit> TrackCollision::heightBelow(float x, float y, float zFr
     std::optional<GroundHit> hit;
     for (std::uint32_t i = 0; i < c.count; ++i) {
         const std::uint32_t index = widx_[c.first + i];
+        const GroundBounds& b = groundBounds_[index];
+        if (!b.ground || x < b.minX || x > b.maxX || y < b.minY || y > b.maxY) continue;
         const CollisionPolygon& p = polygons_[index];
-        if (p.flags & (kCollisionWall | kCollisionOtherNonGround)) continue;
-        if (x < p.minX || x > p.maxX || y < p.minY || y > p.maxY) continue;
-        if (p.normal.z < 0.0001f) continue;
         const Vec3& c0 = p.corners[0];
         const Vec3& c1 = p.corners[1];
         const Vec3& c2 = p.corners[2];

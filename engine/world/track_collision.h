@@ -123,6 +123,14 @@ public:
     const std::array<std::uint32_t, 6>& header() const { return header_; }
 
 private:
+    // What the ground scan tests first, packed apart from the polygons so that
+    // a cell's list is scanned through a few cache lines.
+    struct GroundBounds {
+        float minX, minY, maxX, maxY;
+        bool ground;  // neither wall nor other kind, and facing up
+    };
+
+    std::vector<GroundBounds> groundBounds_;
     std::vector<std::uint16_t> quadtree_;
     std::vector<CollisionCell> cells_;
     std::vector<CollisionPolygon> polygons_;
