@@ -9,9 +9,12 @@
 
 static volatile std::uint64_t sink;
 
+// The bytes are taken as they are, never decompressed: JDLZ has a fuzzer of its
+// own, and letting this one find the "JDLZ" magic turns every run into a large
+// decompression instead of a parse.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const velk::ChunkFile file = velk::makeChunkFile("fuzz.bin", std::vector<std::uint8_t>(data, data + size));
+        const velk::ChunkFile file = velk::ChunkFile("fuzz.bin", std::vector<std::uint8_t>(data, data + size));
         std::uint64_t sum = velk::loadModelMarkers(file).size();
         for (const velk::Model& model : velk::loadModels(file)) {
             sum += model.vertices.size() + velk::isDrawable(model);

@@ -9,9 +9,12 @@
 #include <stdexcept>
 #include <vector>
 
+// The bytes are taken as they are, never decompressed: JDLZ has a fuzzer of its
+// own, and letting this one find the "JDLZ" magic turns every run into a large
+// decompression instead of a parse.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const velk::ChunkFile file = velk::makeChunkFile("fuzz.lzc", std::vector<std::uint8_t>(data, data + size));
+        const velk::ChunkFile file = velk::ChunkFile("fuzz.lzc", std::vector<std::uint8_t>(data, data + size));
         const velk::RouteNetwork network = velk::loadRoutes(file);
         for (const velk::RouteRecord& r : network.routes)
             if (r.firstNode < 0 || r.firstNode >= r.endNode ||

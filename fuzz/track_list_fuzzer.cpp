@@ -7,9 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+// The bytes are taken as they are, never decompressed: JDLZ has a fuzzer of its
+// own, and letting this one find the "JDLZ" magic turns every run into a large
+// decompression instead of a parse.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const velk::ChunkFile file = velk::makeChunkFile("fuzz.bun", std::vector<std::uint8_t>(data, data + size));
+        const velk::ChunkFile file = velk::ChunkFile("fuzz.bun", std::vector<std::uint8_t>(data, data + size));
         try {
             (void)velk::loadFrontEndTrackTable(file);
         } catch (const std::runtime_error&) {
