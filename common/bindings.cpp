@@ -1,5 +1,7 @@
 #include "common/bindings.h"
 
+#include "common/text_util.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,22 +22,6 @@ constexpr JoystickInput axisPlus(int32_t axis) { return {2, axis}; }
 constexpr JoystickInput axisMinus(int32_t axis) { return {3, axis}; }
 constexpr int32_t kAxisX = 0, kAxisY = 1;
 
-bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // Only the canonical names are accepted: buttons, then axes with "+" and "-",
 // then hat directions.

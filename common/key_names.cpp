@@ -1,5 +1,7 @@
 #include "common/key_names.h"
 
+#include "common/text_util.h"
+
 #include <array>
 #include <cstdio>
 
@@ -29,22 +31,6 @@ constexpr const char* kHatNames[4] = {"Up", "Right", "Down", "Left"};
 constexpr int kFirstSearchedCode = 1;
 constexpr int kLastSearchedCode = 254;
 
-bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // Non-negative remainder, so a corrupt negative index still picks a valid name.
 int wrapIndex(int32_t index, int count) { return ((index % count) + count) % count; }

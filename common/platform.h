@@ -23,6 +23,10 @@ std::optional<std::string> environmentVariable(const char* name);
 // processes) and in the C run-time library's copy (seen by getenv).
 void setEnvironmentVariable(const char* name, const char* value);
 
+// A game path as the host's file calls take it: backslashes become slashes on
+// the native build; Windows takes the path as it is.
+std::string hostPath(const std::string& path);
+
 // fopen with the path mapped for the host (UTF-8 to wide text on Windows).
 std::FILE* openFile(const std::string& path, const char* mode);
 bool fileExists(const std::string& path);

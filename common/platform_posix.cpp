@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 namespace velk::platform {
-namespace {
 
 std::string hostPath(const std::string& path) {
     std::string out = path;
@@ -17,8 +16,6 @@ std::string hostPath(const std::string& path) {
         if (c == '\\') c = '/';
     return out;
 }
-
-}  // namespace
 
 std::string programPath() {
     char buffer[4096];

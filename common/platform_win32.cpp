@@ -45,6 +45,8 @@ void setEnvironmentVariable(const char* name, const char* value) {
     _putenv(assignment.c_str());
 }
 
+std::string hostPath(const std::string& path) { return path; }
+
 std::FILE* openFile(const std::string& path, const char* mode) {
     return _wfopen(toWide(path).c_str(), toWide(mode).c_str());
 }

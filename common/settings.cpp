@@ -2,6 +2,7 @@
 
 #include "common/platform.h"
 #include "common/text_number.h"
+#include "common/text_util.h"
 
 #include <cstdio>
 
@@ -19,13 +20,6 @@ constexpr std::string_view kDisplayKeys[] = {"window",  "fullscreen", "width",  
 constexpr int32_t kMinWidth = 320;
 constexpr int32_t kMinHeight = 240;
 
-bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 struct SettingLine {
     std::string_view key;

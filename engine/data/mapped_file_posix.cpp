@@ -1,5 +1,7 @@
 #include "engine/data/mapped_file.h"
 
+#include "common/platform.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
@@ -10,13 +12,6 @@
 namespace velk {
 namespace {
 
-std::string hostPath(const std::string& path) {
-    std::string out = path;
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
 // The same texts as the Windows build, so logs and tests read alike; the
 // number is errno here.
 [[noreturn]] void fail(const char* message, int code, const std::string& path) {
@@ -26,7 +21,7 @@ std::string hostPath(const std::string& path) {
 }  // namespace
 
 MappedFile::MappedFile(const std::string& path) : path_(path) {
-    const int fd = ::open(hostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(platform::hostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail("Datei nicht lesbar", errno, path);
     file_ = fd;
     try {

@@ -1,6 +1,7 @@
 // velk-database-fuzz-seeds <corpus folder>: writes small valid inputs for the
 // fuzzers of the language file and the global database into
 // <corpus folder>/<name>/, from the same writers as the demo game.
+#include "tools/gamegen/seed_tool.h"
 #include "tools/gamegen/ai_tuning_writer.h"
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/demo_database.h"
@@ -20,10 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 void save(const fs::path& folder, const std::string& name, const Bytes& bytes) {
-    fs::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
+    velk::gamegen::saveSeed(folder, name, bytes);
 }
 
 template <class Write>
@@ -63,16 +61,4 @@ void writeSeeds(const fs::path& root) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velk-database-fuzz-seeds <corpus folder>\n");
-        return 2;
-    }
-    try {
-        writeSeeds(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velk-database-fuzz-seeds: %s\n", error.what());
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return velk::gamegen::runSeedTool(argc, argv, "velk-database-fuzz-seeds", writeSeeds); }

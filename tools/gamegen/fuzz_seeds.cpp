@@ -2,6 +2,7 @@
 // into <corpus folder>/<name>/, so fuzzing starts from the formats' real
 // structure instead of having to discover the headers. Rerunning rewrites the
 // same files.
+#include "tools/gamegen/seed_tool.h"
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/jdlz_encoder.h"
 
@@ -18,10 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 void save(const fs::path& folder, const std::string& name, const Bytes& bytes) {
-    fs::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
+    velk::gamegen::saveSeed(folder, name, bytes);
 }
 
 Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -76,16 +74,4 @@ void writeSeeds(const fs::path& root) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velk-fuzz-seeds <corpus folder>\n");
-        return 2;
-    }
-    try {
-        writeSeeds(argv[1]);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velk-fuzz-seeds: %s\n", error.what());
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return velk::gamegen::runSeedTool(argc, argv, "velk-fuzz-seeds", writeSeeds); }

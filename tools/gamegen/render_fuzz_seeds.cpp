@@ -2,24 +2,15 @@
 // for the fuzzers, written into <corpus folder>/texture-pack/ and model/.
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/model_writer.h"
+#include "tools/gamegen/seed_tool.h"
 #include "tools/gamegen/texture_pack_writer.h"
 
-#include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 using namespace velk::gamegen;
 namespace fs = std::filesystem;
-
-void save(const fs::path& folder, const char* name, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
-}
 
 TextureSpec texture(const char* name, uint32_t code, std::vector<uint8_t> pixels, uint16_t w, uint16_t h) {
     TextureSpec t;
@@ -70,23 +61,14 @@ std::vector<uint8_t> model(uint32_t vertexSize, bool markers) {
     return w.finish();
 }
 
+void writeSeeds(const fs::path& root) {
+    saveSeed(root / "texture-pack", "pack.bin", pack(false));
+    saveSeed(root / "texture-pack", "compressed.bin", pack(true));
+    saveSeed(root / "model", "model24.bin", model(24, false));
+    saveSeed(root / "model", "model36.bin", model(36, true));
+    saveSeed(root / "model", "model60.bin", model(60, false));
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velk-render-fuzz-seeds <corpus folder>\n");
-        return 2;
-    }
-    try {
-        const fs::path root = argv[1];
-        save(root / "texture-pack", "pack.bin", pack(false));
-        save(root / "texture-pack", "compressed.bin", pack(true));
-        save(root / "model", "model24.bin", model(24, false));
-        save(root / "model", "model36.bin", model(36, true));
-        save(root / "model", "model60.bin", model(60, false));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velk-render-fuzz-seeds: %s\n", error.what());
-        return 1;
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return runSeedTool(argc, argv, "velk-render-fuzz-seeds", writeSeeds); }
