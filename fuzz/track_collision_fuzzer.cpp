@@ -10,9 +10,11 @@
 
 static volatile float sink;
 
+// The bytes are taken as they are, never decompressed: JDLZ has a fuzzer of its
+// own.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const velk::ChunkFile file = velk::makeChunkFile("fuzz.bin", std::vector<std::uint8_t>(data, data + size));
+        const velk::ChunkFile file = velk::ChunkFile("fuzz.bin", std::vector<std::uint8_t>(data, data + size));
         const velk::TrackCollision collision(file);
         float sum = static_cast<float>(collision.polygonCount());
         std::vector<velk::WallContact> contacts;

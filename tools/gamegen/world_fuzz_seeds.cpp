@@ -2,24 +2,14 @@
 // fuzzer, written into <corpus folder>/track-collision/.
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/collision_writer.h"
+#include "tools/gamegen/seed_tool.h"
 
-#include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 namespace {
 
 using namespace velk::gamegen;
 namespace fs = std::filesystem;
-
-void save(const fs::path& folder, const char* name, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(folder);
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + (folder / name).string());
-}
 
 CollisionPolygonRecord floor(float x0, float y0, float x1, float y1, float z0, float z1, uint8_t flags = 0) {
     return makeCollisionPolygon({{x0, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z0}}, flags, 1);
@@ -38,27 +28,19 @@ std::vector<uint8_t> bundle(std::vector<CollisionPolygonRecord> polygons, bool w
     return w.finish();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velk-world-fuzz-seeds <corpus folder>\n");
-        return 2;
-    }
-    try {
-        const fs::path folder = fs::path(argv[1]) / "track-collision";
-        save(folder, "flat.bin", bundle({floor(0, 0, 40, 40, 0, 0)}, false));
-        save(folder, "step-slope.bin",
+void writeSeeds(const fs::path& root) {
+    const fs::path folder = root / "track-collision";
+    saveSeed(folder, "flat.bin", bundle({floor(0, 0, 40, 40, 0, 0)}, false));
+    saveSeed(folder, "step-slope.bin",
              bundle({floor(0, 0, 10, 10, 0, 0), floor(10, 0, 20, 10, 1, 1), floor(20, 0, 36, 10, 1, 5),
                      makeCollisionPolygon({{36, 0, 5}, {50, 0, 5}, {36, 10, 5}}, 0x04)},
                     true));
-        save(folder, "walls.bin",
+    saveSeed(folder, "walls.bin",
              bundle({floor(-20, -20, 20, 20, 0, 0), wall(10, -10, 10, 0x02), wall(-10, -10, 10, 0x06),
                      wall(0, -5, 5, 0x08), wall(5, 0, 0, 0x02)},
                     false));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "velk-world-fuzz-seeds: %s\n", error.what());
-        return 1;
-    }
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return runSeedTool(argc, argv, "velk-world-fuzz-seeds", writeSeeds); }
