@@ -18,7 +18,7 @@ class BadCommandLine(unittest.TestCase):
 
     def test_background_switch_before_a_bad_one_still_shows_no_box(self):
         # A box would wait for a click and the run would hit the timeout.
-        run = run_engine(["-background", "-res", "100x100"], timeout=120)
+        run = run_engine(["-background", "-res", "100x100"])
         self.assertEqual(run.code, 1)
         self.assertEqual(run.log_lines()[0], "Fehler: -res needs WxH, e.g. 1280x960")
 
