@@ -24,17 +24,17 @@ TextureSpec texture(const char* name, uint32_t code, std::vector<uint8_t> pixels
 }
 
 std::vector<uint8_t> pack(bool compressed) {
-    TexturePackSpec spec{"SEED", 7, {}};
-    spec.textures.push_back(texture("A", 21, solidArgb(0xFF102030, 2, 2, 2), 2, 2));
-    spec.textures.back().mipCount = 2;
-    spec.textures.push_back(texture("D1", 0x31545844, solidDxt(0x31545844, 0xFF00FF00, 4, 4), 4, 4));
-    spec.textures.push_back(texture("D5", 0x35545844, solidDxt(0x35545844, 0x80FF0000, 4, 4), 4, 4));
+    TexturePackSpec contents{"SEED", 7, {}};
+    contents.textures.push_back(texture("A", 21, solidArgb(0xFF102030, 2, 2, 2), 2, 2));
+    contents.textures.back().mipCount = 2;
+    contents.textures.push_back(texture("D1", 0x31545844, solidDxt(0x31545844, 0xFF00FF00, 4, 4), 4, 4));
+    contents.textures.push_back(texture("D5", 0x35545844, solidDxt(0x35545844, 0x80FF0000, 4, 4), 4, 4));
     TextureSpec palette = texture("P", 41, {0, 1, 1, 0}, 2, 2);
     palette.palette = {1, 2, 3, 4, 5, 6, 7, 8};
     palette.compressed = compressed;
-    spec.textures.push_back(palette);
+    contents.textures.push_back(palette);
     ChunkWriter w;
-    writeTexturePack(w, spec);
+    writeTexturePack(w, contents);
     return w.finish();
 }
 
