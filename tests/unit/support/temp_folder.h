@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace velk::test {
@@ -19,7 +21,10 @@ public:
                                 : std::string(suite ? suite->name() : "suite") + "_shared";
         for (char& c : name)
             if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / ("velk-test-" + name);
+        // The process id keeps test processes that ctest runs side by side
+        // (one per test case) out of each other's folders.
+        path_ = std::filesystem::temp_directory_path() /
+                ("velk-test-" + name + "-" + std::to_string(static_cast<long>(::getpid())));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
