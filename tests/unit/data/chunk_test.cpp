@@ -1,6 +1,7 @@
 #include "engine/data/chunk.h"
 
 #include "tools/gamegen/chunk_writer.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-template <class Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::errorOf;
 
 using Visit = std::tuple<std::uint32_t, std::uint32_t, int>;  // id, offset, depth
 

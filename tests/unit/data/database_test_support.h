@@ -2,6 +2,7 @@
 // Helpers shared by the database readers' tests.
 #include "engine/data/chunk.h"
 #include "tools/gamegen/chunk_writer.h"
+#include "support/error_text.h"
 
 #include <stdexcept>
 #include <string>
@@ -10,16 +11,6 @@
 namespace velk::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-template <class Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 template <class Write>
 ChunkFile fileOf(const std::string& path, Write&& write) {

@@ -4,6 +4,7 @@
 #include "support/temp_folder.h"
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/jdlz_encoder.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string asText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-template <class Call>
-std::string runtimeErrorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no runtime error)";
-}
+using test::runtimeErrorOf;
 
 TEST(FileAccess, ReadsTheWholeFileThroughAGamePath) {
     test::TempFolder folder;

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "support/temp_folder.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@
 namespace velk {
 namespace {
 
-template <class Call>
-std::string runtimeErrorOf(Call&& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "(no runtime error)";
-}
+using test::runtimeErrorOf;
 
 TEST(MappedFile, MapsTheWholeFileReadOnly) {
     test::TempFolder folder;
