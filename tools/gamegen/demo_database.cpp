@@ -2,6 +2,7 @@
 
 #include "tools/gamegen/ai_tuning_writer.h"
 #include "tools/gamegen/career_events_writer.h"
+#include "tools/gamegen/demo_garage.h"
 #include "tools/gamegen/game_folder.h"
 #include "tools/gamegen/jdlz_encoder.h"
 #include "tools/gamegen/opponent_presets_writer.h"
@@ -71,9 +72,9 @@ std::vector<float> demoTuning() {
 
 std::vector<PresetEntry> demoPresets() {
     return {
-        {"DEMOCAR", "RIVAL_RED", {{0, 0x1001}, {6, 0x2002}, {18, 0x3003}}},
-        {"DEMOCAR", "RIVAL_BLUE", {{0, 0x1011}, {23, 0x2012}}},
-        {"DEMOCAR", "BOSS", {{0, 0x1021}, {6, 0x2022}, {15, 0x3023}, {23, 0x4024}}},
+        {"FALKE", "RIVAL_RED", {{0, 0x1001}, {6, 0x2002}, {18, 0x3003}}},
+        {"KESTREL", "RIVAL_BLUE", {{0, 0x1011}, {23, 0x2012}}},
+        {"TEMPEST", "BOSS", {{0, 0x1021}, {6, 0x2022}, {15, 0x3023}, {23, 0x4024}}},
     };
 }
 
@@ -204,6 +205,8 @@ void writeDemoGlobalTables(ChunkWriter& w) {
     writeTrackList(w, tracks);
     const std::vector<float> tuning = demoTuning();
     writeRacerAITuning(w, tuning);
+    // The cars: car table, part database and materials.
+    writeDemoGarage(w);
 }
 
 void writeDemoFrontEndTables(ChunkWriter& w) {
