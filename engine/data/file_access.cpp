@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -64,6 +65,25 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         throw std::runtime_error("Datei unvollständig gelesen: " + path);
+    return bytes;
+}
+
+std::vector<std::uint8_t> readFileRange(const std::string& path, std::uint64_t offset, std::uint32_t length) {
+    std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
+    if (!file || isFolder(file.get())) throw std::runtime_error("Datei nicht lesbar: " + path);
+    const auto beyondEnd = [&] {
+        return std::runtime_error(path + ": Block bei " + std::to_string(offset) + " (" + std::to_string(length) +
+                                  " Byte) liegt hinter dem Dateiende");
+    };
+    if (!seekTo(file.get(), 0, SEEK_END)) throw std::runtime_error("Dateigröße unbekannt: " + path);
+    const std::int64_t size = tell(file.get());
+    if (size < 0) throw std::runtime_error("Dateigröße unbekannt: " + path);
+    if (offset > static_cast<std::uint64_t>(size) || length > static_cast<std::uint64_t>(size) - offset)
+        throw beyondEnd();
+    if (!seekTo(file.get(), static_cast<std::int64_t>(offset), SEEK_SET))
+        throw std::runtime_error("Dateigröße unbekannt: " + path);
+    std::vector<std::uint8_t> bytes(length);
+    if (length != 0 && std::fread(bytes.data(), 1, length, file.get()) != length) throw beyondEnd();
     return bytes;
 }
 

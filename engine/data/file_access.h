@@ -11,6 +11,11 @@ namespace velk {
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
+// `length` bytes from `offset` of a large file that is not read whole (the
+// stream files). The range is checked against the file's size before anything
+// is allocated, so a damaged table cannot ask for gigabytes.
+std::vector<std::uint8_t> readFileRange(const std::string& path, std::uint64_t offset, std::uint32_t length);
+
 // The file's bytes as a `ChunkFile`, decompressed first when they are JDLZ.
 ChunkFile loadChunkFile(const std::string& path);
 

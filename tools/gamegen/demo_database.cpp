@@ -3,6 +3,7 @@
 #include "tools/gamegen/ai_tuning_writer.h"
 #include "tools/gamegen/career_events_writer.h"
 #include "tools/gamegen/demo_garage.h"
+#include "tools/gamegen/city_layout.h"
 #include "tools/gamegen/game_folder.h"
 #include "tools/gamegen/jdlz_encoder.h"
 #include "tools/gamegen/opponent_presets_writer.h"
@@ -169,32 +170,35 @@ std::vector<UpgradePriceEntry> demoPrices() {
     return prices;
 }
 
-// Track 1001: one closed loop of 24 nodes on a 200 m circle, and the markers
-// of its timing lines and starting grid.
-constexpr int kLoopNodes = 24;
-constexpr float kLoopRadius = 200.0f;
+// Track 1001: one closed loop of nodes along the city's circuit, and the
+// markers of its timing lines and starting grid.
+constexpr int kLoopNodes = 48;
 
-float loopLength() { return 2.0f * std::numbers::pi_v<float> * kLoopRadius; }
+float loopLength() { return demoCityLayout().circuitLength(); }
 
 std::vector<RouteNodeEntry> loopNodes() {
+    const CityLayout layout = demoCityLayout();
     std::vector<RouteNodeEntry> nodes;
     for (int i = 0; i < kLoopNodes; ++i) {
-        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kLoopNodes;
+        const float distance = loopLength() * static_cast<float>(i) / kLoopNodes;
+        const CircuitPoint p = circuitPointAt(layout, distance);
         RouteNodeEntry n;
-        n.x = kLoopRadius * std::cos(angle);
-        n.y = kLoopRadius * std::sin(angle);
-        n.distance = loopLength() * static_cast<float>(i) / kLoopNodes;
+        n.x = p.x;
+        n.y = p.y;
+        n.distance = distance;
         nodes.push_back(n);
     }
     return nodes;
 }
 
 MarkerEntry markerAt(std::string name, std::int32_t index, float fraction) {
-    const float angle = 2.0f * std::numbers::pi_v<float> * fraction;
-    // Heading in the game's 16-bit angle units, along the loop (counter-clockwise).
-    const float heading = std::fmod(fraction + 0.25f, 1.0f) * 65536.0f;
-    return MarkerEntry{std::move(name), index, kLoopRadius * std::cos(angle), kLoopRadius * std::sin(angle), 0.0f,
-                       static_cast<std::int16_t>(static_cast<std::int32_t>(heading) - (heading >= 32768.0f ? 65536 : 0))};
+    const CircuitPoint p = circuitPointAt(demoCityLayout(), fraction * loopLength());
+    // Heading in the game's 16-bit angle units, along the circuit.
+    float turns = std::fmod(p.heading / (2.0f * std::numbers::pi_v<float>), 1.0f);
+    if (turns < 0) turns += 1.0f;
+    const auto heading = static_cast<std::int32_t>(turns * 65536.0f) & 0xFFFF;
+    return MarkerEntry{std::move(name), index, p.x, p.y, 0.0f,
+                       static_cast<std::int16_t>(heading >= 32768 ? heading - 65536 : heading)};
 }
 
 }  // namespace

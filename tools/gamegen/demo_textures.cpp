@@ -6,12 +6,8 @@
 #include "tools/gamegen/texture_pack_writer.h"
 
 namespace velk::gamegen {
-namespace {
 
-constexpr uint32_t kDxt1 = 0x31545844;
-constexpr uint32_t kDxt5 = 0x35545844;
-
-TextureSpec pictured(const char* name, Pattern pattern, uint16_t size) {
+TextureSpec picturedTexture(const char* name, Pattern pattern, uint16_t size) {
     TextureSpec t;
     t.name = name;
     t.nameHash = nameHash(name);
@@ -22,7 +18,7 @@ TextureSpec pictured(const char* name, Pattern pattern, uint16_t size) {
     return t;
 }
 
-TextureSpec solid(const char* name, uint32_t code, uint32_t argb, uint16_t size) {
+TextureSpec solidTexture(const char* name, uint32_t code, uint32_t argb, uint16_t size) {
     TextureSpec t;
     t.name = name;
     t.nameHash = nameHash(name);
@@ -32,6 +28,16 @@ TextureSpec solid(const char* name, uint32_t code, uint32_t argb, uint16_t size)
     t.pixels = code == 21 || code == 22 ? solidArgb(argb, size, size, t.mipCount)
                                         : solidDxt(code, argb, size, size, t.mipCount);
     return t;
+}
+
+namespace {
+
+constexpr uint32_t kDxt1 = 0x31545844;
+constexpr uint32_t kDxt5 = 0x35545844;
+
+TextureSpec pictured(const char* name, Pattern pattern, uint16_t size) { return picturedTexture(name, pattern, size); }
+TextureSpec solid(const char* name, uint32_t code, uint32_t argb, uint16_t size) {
+    return solidTexture(name, code, argb, size);
 }
 
 // A sign as a palette texture: a few colours, stored as separately

@@ -1,5 +1,6 @@
 #include "tools/gamegen/game_folder.h"
 
+#include "tools/gamegen/demo_city.h"
 #include "tools/gamegen/demo_database.h"
 #include "tools/gamegen/demo_textures.h"
 #include "tools/gamegen/jdlz_encoder.h"
@@ -40,6 +41,9 @@ void writeDemoGame(const std::filesystem::path& root) {
     writeDemoFrontEndTables(frontEnd);
     writeDemoFrontEndTextures(frontEnd);
     writeJdlzGameFile(root, "FrontEnd\\FrontB.lzc", frontEnd.finish());
+
+    // The track bundle again, now with the city around its routes.
+    writeDemoCity(root);
 }
 
 }  // namespace velk::gamegen

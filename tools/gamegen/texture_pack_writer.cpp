@@ -101,7 +101,13 @@ void writeTexturePack(ChunkWriter& out, const TexturePackSpec& pack) {
         put16(records, r + 70, t.height);
         records[r + 78] = t.mipCount;
         records[r + 85] = t.alphaTest ? 1 : 0;
-        records[r + 86] = t.blend ? 1 : 0;
+        records[r + 86] = t.additive ? 2 : t.blend ? 1 : 0;
+        records[r + 82] = t.scroll.kind;
+        put16(records, r + 88, static_cast<uint16_t>(t.scroll.stepTime));
+        put16(records, r + 90, static_cast<uint16_t>(t.scroll.uSpeed));
+        put16(records, r + 92, static_cast<uint16_t>(t.scroll.vSpeed));
+        put16(records, r + 94, static_cast<uint16_t>(t.scroll.uOffset));
+        put16(records, r + 96, static_cast<uint16_t>(t.scroll.vOffset));
         put32(formats, i * kFormatSize + 20, t.formatCode);
     }
     out.chunk(0x33310004, records);

@@ -10,6 +10,17 @@
 
 namespace velk::gamegen {
 
+// How the world scrolls a texture: kind 0 still, 3 a fixed offset, 2 in steps
+// of stepTime / 256 s, any other kind smoothly; speeds and offsets in 1/32768.
+struct TextureScrollSpec {
+    uint8_t kind = 0;
+    int16_t stepTime = 0;
+    int16_t uSpeed = 0;
+    int16_t vSpeed = 0;
+    int16_t uOffset = 0;
+    int16_t vOffset = 0;
+};
+
 struct TextureSpec {
     std::string name;
     uint32_t nameHash = 0;
@@ -21,6 +32,8 @@ struct TextureSpec {
     std::vector<uint8_t> palette;     // format 41: 4 bytes per entry, red, green, blue, alpha
     bool alphaTest = false;
     bool blend = false;
+    bool additive = false;            // blend kind 2
+    TextureScrollSpec scroll;
     bool compressed = false;          // pixels (and palette) as their own JDLZ stream
 };
 

@@ -1,0 +1,20 @@
+#include "tools/gamegen/demo_city.h"
+
+#include "tools/gamegen/demo_database.h"
+
+namespace velk::gamegen {
+
+CityOptions demoCityOptions() {
+    CityOptions options;
+    options.layout = demoCityLayout();
+    options.trackNumber = 1001;
+    options.region = "NORD";
+    return options;
+}
+
+void writeDemoCity(const std::filesystem::path& root) {
+    const CityOptions options = demoCityOptions();
+    writeCityFiles(root, options, buildCity(options), &writeDemoTrack1001Routes);
+}
+
+}  // namespace velk::gamegen
