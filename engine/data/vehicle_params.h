@@ -23,6 +23,8 @@ struct WheelParams {
     float tyreWidth = 0;     // +20, m; 0 is drawn as 0.184
     float offsetStock = 0;   // +28: lateral offset of the wheel with the stock body, m
     float offsetWide = 0;    // +32: the same with a wide body kit, m
+
+    bool operator==(const WheelParams&) const = default;
 };
 
 // One axle's tyres, five floats (front at 480, rear at 512).
@@ -32,6 +34,8 @@ struct TyreParams {
     float lateralGrip = 0;       // factor
     float unused = 0;            // carried, never read by the physics
     float longitudinalGrip = 0;  // factor
+
+    bool operator==(const TyreParams&) const = default;
 };
 
 // One axle's suspension, seven floats (front at 640, rear at 672).
@@ -43,6 +47,8 @@ struct SuspensionParams {
     float antiRoll = 0;        // kN/m of compression difference to the axle partner
     float bumpStop = 0;        // compression at the bump stop, m
     float fullExtension = 0;   // compression at full extension (negative), m
+
+    bool operator==(const SuspensionParams&) const = default;
 };
 
 // An entry of the record's two five-entry tables (2912 and 2992), carried
@@ -50,6 +56,8 @@ struct SuspensionParams {
 struct CarTypeTableEntry {
     std::array<std::uint16_t, 2> shorts{};
     std::array<std::int32_t, 3> values{};
+
+    bool operator==(const CarTypeTableEntry&) const = default;
 };
 
 struct VehicleParams {
@@ -101,6 +109,9 @@ struct VehicleParams {
     // The whole record as read (kCarTypeRecordSize bytes); the tuning works on a
     // copy of it. Empty for a block built by hand.
     std::vector<std::uint8_t> record;
+
+    // Every field, the raw record included.
+    bool operator==(const VehicleParams&) const = default;
 };
 
 }  // namespace velk
