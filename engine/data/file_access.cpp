@@ -69,21 +69,33 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 }
 
 std::vector<std::uint8_t> readFileRange(const std::string& path, std::uint64_t offset, std::uint32_t length) {
-    std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
-    if (!file || isFolder(file.get())) throw std::runtime_error("Datei nicht lesbar: " + path);
+    return FileRangeReader(path).read(offset, length);
+}
+
+FileRangeReader::~FileRangeReader() {
+    if (file_) std::fclose(file_);
+}
+
+std::vector<std::uint8_t> FileRangeReader::read(std::uint64_t offset, std::uint32_t length) {
+    if (!file_) {
+        std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path_, "rb"));
+        if (!file || isFolder(file.get())) throw std::runtime_error("Datei nicht lesbar: " + path_);
+        if (!seekTo(file.get(), 0, SEEK_END)) throw std::runtime_error("Dateigröße unbekannt: " + path_);
+        const std::int64_t size = tell(file.get());
+        if (size < 0) throw std::runtime_error("Dateigröße unbekannt: " + path_);
+        size_ = static_cast<std::uint64_t>(size);
+        file_ = file.release();
+    }
     const auto beyondEnd = [&] {
-        return std::runtime_error(path + ": Block bei " + std::to_string(offset) + " (" + std::to_string(length) +
+        return std::runtime_error(path_ + ": Block bei " + std::to_string(offset) + " (" + std::to_string(length) +
                                   " Byte) liegt hinter dem Dateiende");
     };
-    if (!seekTo(file.get(), 0, SEEK_END)) throw std::runtime_error("Dateigröße unbekannt: " + path);
-    const std::int64_t size = tell(file.get());
-    if (size < 0) throw std::runtime_error("Dateigröße unbekannt: " + path);
-    if (offset > static_cast<std::uint64_t>(size) || length > static_cast<std::uint64_t>(size) - offset)
-        throw beyondEnd();
-    if (!seekTo(file.get(), static_cast<std::int64_t>(offset), SEEK_SET))
-        throw std::runtime_error("Dateigröße unbekannt: " + path);
+    // Checked before anything is allocated.
+    if (offset > size_ || length > size_ - offset) throw beyondEnd();
+    if (!seekTo(file_, static_cast<std::int64_t>(offset), SEEK_SET))
+        throw std::runtime_error("Dateigröße unbekannt: " + path_);
     std::vector<std::uint8_t> bytes(length);
-    if (length != 0 && std::fread(bytes.data(), 1, length, file.get()) != length) throw beyondEnd();
+    if (length != 0 && std::fread(bytes.data(), 1, length, file_) != length) throw beyondEnd();
     return bytes;
 }
 

@@ -54,6 +54,7 @@ TrackWorld::TrackWorld(TrackAssets& assets, const std::string& gameFolder, int t
 
     streamPaths_[0] = joinPath(tracks, "STREAM" + region_ + ".BUN");
     streamPaths_[1] = joinPath(tracks, "STREAM" + region_ + "_" + number + ".BUN");
+    FileRangeReader streams[2] = {FileRangeReader(streamPaths_[0]), FileRangeReader(streamPaths_[1])};
     for (const BlockRecord& block : blocks_) {
         if (block.section <= 0 || block.length == 0 || (block.streamKind != 1 && block.streamKind != 2) ||
             !isSectionWanted(block.section, optionalSections_))
@@ -61,7 +62,7 @@ TrackWorld::TrackWorld(TrackAssets& assets, const std::string& gameFolder, int t
         const std::string& path = streamPath(static_cast<int>(block.streamKind));
         if (block.offset % 128 != 0)
             throw std::runtime_error(path + ": Block " + block.name + " nicht auf 0x80 ausgerichtet");
-        loadBlock(ChunkFile(path, readFileRange(path, block.offset, block.length)));
+        loadBlock(ChunkFile(path, streams[block.streamKind - 1].read(block.offset, block.length)));
         ++counts_.blocks;
     }
 

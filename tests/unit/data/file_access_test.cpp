@@ -119,3 +119,26 @@ TEST(FileAccess, MakeChunkFileDecodesBytesInMemoryLikeTheLoader) {
 
 }  // namespace
 }  // namespace velk
+
+namespace velk {
+namespace {
+
+TEST(FileRanges, ReadsRangesOfOneOpenFileAndRefusesRangesPastItsEnd) {
+    test::TempFolder folder;
+    folder.write("STREAM.BUN", "0123456789");
+    const std::string path = folder.file("STREAM.BUN");
+    FileRangeReader reader(path);
+    EXPECT_EQ(asText(reader.read(2, 3)), "234");
+    EXPECT_EQ(asText(reader.read(0, 10)), "0123456789");
+    EXPECT_TRUE(reader.read(10, 0).empty());
+    EXPECT_EQ(test::runtimeErrorOf([&] { reader.read(8, 3); }),
+              path + ": Block bei 8 (3 Byte) liegt hinter dem Dateiende");
+    // An offset beyond the end with a length that would wrap around.
+    EXPECT_EQ(test::runtimeErrorOf([&] { reader.read(0xFFFFFFFFFFFFFFF0ull, 0x20); }),
+              path + ": Block bei 18446744073709551600 (32 Byte) liegt hinter dem Dateiende");
+    EXPECT_EQ(test::runtimeErrorOf([&] { readFileRange(folder.file("NONE.BUN"), 0, 1); }),
+              "Datei nicht lesbar: " + folder.file("NONE.BUN"));
+}
+
+}  // namespace
+}  // namespace velk
