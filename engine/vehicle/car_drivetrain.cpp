@@ -20,6 +20,11 @@ float finiteOr(float value, float fallback) { return std::isfinite(value) ? valu
 
 }  // namespace
 
+float heatTorqueFactor(float heat) {
+    if (!(heat > 0.7f)) return 1;
+    return std::max(0.0f, (1 - (heat - 0.7f) / 0.3f) / 1.1f);
+}
+
 bool CarPhysics::driven(int wheel) const {
     switch (driveClass_) {
     case DriveClass::Front: return wheel < 2;
@@ -187,9 +192,7 @@ float CarPhysics::engineTorque() const {
         if (mode_ == HandlingMode::Drag && now_ - nitrousStart_ < 0.5f) boost *= 1.5f;
         t += boost;
     }
-    float heat = 1;
-    if (heat_ > 0.7f) heat = std::max(0.0f, (1 - (heat_ - 0.7f) / 0.3f) / 1.1f);
-    t *= heat;
+    t *= heatTorqueFactor(heat_);
     float braking = engineBrakeCurve_(rpm) * (1 - throttle);
     if (cutting && gear_ != kGearNeutral) braking *= 4;
     t -= braking;

@@ -28,6 +28,10 @@ inline constexpr float kLongestSubStep = 0.0044f;
 inline constexpr float kRpmPerRadPerSecond = 9.5493f;
 inline constexpr float kRadPerSecondPerRpm = 0.10472f;
 
+// The share of engine torque a hot engine still gives: full up to heat 0.7,
+// then falling to nothing at 1.
+float heatTorqueFactor(float heat);
+
 // Where a car stands and how it is turned: the car-space origin (not the
 // centre of mass) and the car's axes in world space.
 struct CarPose {
@@ -124,6 +128,7 @@ public:
     float shiftQuality() const { return shiftQuality_; }
     bool earlyStart() const { return earlyStart_; }
     bool revLimiterCutting() const { return now_ < limiterEnd_; }
+    bool counterSteering() const { return counterSteer_; }
     float steeringAngle() const { return steerAngle_; }  // degrees
     float upShiftRpm(int gear) const;
     float downShiftRpm(int gear) const;
