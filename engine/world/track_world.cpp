@@ -95,7 +95,16 @@ void TrackWorld::loadBlock(const ChunkFile& block) {
         }
         ModelEntry entry;
         entry.mesh = assets_.addMesh(model);
-        for (const DrawGroup& group : model.groups) entry.textures.push_back(groupTextureHash(model, group));
+        if (entry.mesh < 0 || entry.mesh > (1 << 24)) throw std::logic_error("mesh handle out of range");
+        MeshInfo info{model.meshFlags, model.vertexSize, {}, {}};
+        for (const DrawGroup& group : model.groups) {
+            entry.textures.push_back(groupTextureHash(model, group));
+            if (!groupIndicesInRange(model, group)) continue;
+            info.groups.push_back(group);
+            info.groupTextures.push_back(groupTextureHash(model, group));
+        }
+        if (meshInfo_.size() <= static_cast<std::size_t>(entry.mesh)) meshInfo_.resize(static_cast<std::size_t>(entry.mesh) + 1);
+        meshInfo_[static_cast<std::size_t>(entry.mesh)] = std::move(info);
         models_[model.nameHash] = entry.mesh;
         modelEntries_.emplace(model.nameHash, std::move(entry));
     }

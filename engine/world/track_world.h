@@ -62,6 +62,15 @@ struct LampGroup {
     std::vector<LampInstance> flares;
 };
 
+// What the renderer needs of a mesh: its flags, vertex size and the groups the
+// device accepted (a group whose indices leave the model is never drawn).
+struct MeshInfo {
+    std::uint32_t flags = 0;
+    std::uint32_t vertexSize = 0;
+    std::vector<DrawGroup> groups;
+    std::vector<std::uint32_t> groupTextures;  // per group
+};
+
 struct TrackWorldCounts {
     std::uint32_t blocks = 0;
     std::uint32_t openFormats = 0;
@@ -101,6 +110,7 @@ public:
     // Mesh handle per model hash.
     const std::unordered_map<std::uint32_t, std::int32_t>& models() const { return models_; }
     std::int32_t skyMesh() const { return skyMesh_; }
+    const MeshInfo& meshInfo(std::int32_t mesh) const { return meshInfo_.at(static_cast<std::size_t>(mesh)); }
     const Mat4& skyTransform() const { return skyTransform_; }
     const std::vector<std::uint32_t>& missingTextures() const { return missingTextures_; }
     const TrackWorldCounts& counts() const { return counts_; }
@@ -130,6 +140,7 @@ private:
     std::vector<std::uint16_t> optionalSections_;
     std::unordered_map<std::uint32_t, ModelEntry> modelEntries_;
     std::unordered_map<std::uint32_t, std::int32_t> models_;
+    std::vector<MeshInfo> meshInfo_;  // by mesh handle
     std::unordered_map<std::int16_t, ScenerySection> sections_;
     std::vector<std::int16_t> loadedSections_;
     TextureScrollMap scrolls_;
