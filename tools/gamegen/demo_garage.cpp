@@ -104,6 +104,14 @@ std::array<float, 8> gearRatios(int gears, float first, float top) {
     return r;
 }
 
+// The engine meets no air drag, so the top gear alone sets the top speed: the
+// ratio that reaches the redline at a speed that grows with torque per tonne.
+float topGearRatio(const CarSpec& s) {
+    const float perTonne = s.peakTorque / s.mass;
+    const float topSpeed = (45.0f + 120.0f * perTonne) * (s.traffic ? 0.75f : 1.0f);  // m/s
+    return s.redline * 0.10472f * s.tyreRadius / (topSpeed * s.finalDrive);
+}
+
 std::array<float, 16> boxInertia(float m, const Vec3& box) {
     std::array<float, 16> i{};
     i[0] = m * (box.y * box.y + box.z * box.z) / 12.0f;
@@ -173,7 +181,7 @@ VehicleParams physics(const CarSpec& s, std::size_t index) {
     p.clutchCapacity = s.peakTorque / 40.0f;
     p.gearCount = s.gears;
     p.clutchRate = 3.5f + 0.25f * static_cast<float>(index % 4);
-    p.ratios = gearRatios(s.gears, 3.2f + 0.05f * static_cast<float>(index % 5), s.gears == 6 ? 0.78f : 0.86f);
+    p.ratios = gearRatios(s.gears, 3.2f + 0.05f * static_cast<float>(index % 5), topGearRatio(s));
     p.idleRpm = s.idle;
     p.redlineRpm = s.redline;
     p.maxRpm = s.maxRpm;
@@ -241,7 +249,8 @@ CarUpgradeTables upgrades(const CarSpec& s, const VehicleParams& p) {
         t.clutchRate = p.clutchRate + 0.5f * level;
         // The top level is a six-speed box whatever the stock one has.
         const int gears = i == 2 ? 6 : s.gears;
-        t.ratios = gearRatios(gears, p.ratios[2] - 0.1f * level, (gears == 6 ? 0.8f : 0.88f) + 0.02f * level);
+        t.ratios = gearRatios(gears, p.ratios[2] - 0.1f * level,
+                              p.ratios[static_cast<std::size_t>(s.gears + 1)] * (1.0f - 0.015f * level));
 
         u.tyres[at] = {betterTyre(p.tyre[0], i + 1), betterTyre(p.tyre[1], i + 1)};
         u.brakes[at] = {p.brakeTorque * (1.0f + 0.12f * level), p.handbrakeTorque * (1.0f + 0.1f * level),
