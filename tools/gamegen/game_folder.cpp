@@ -2,6 +2,7 @@
 
 #include "tools/gamegen/demo_city.h"
 #include "tools/gamegen/demo_database.h"
+#include "tools/gamegen/demo_fonts.h"
 #include "tools/gamegen/demo_textures.h"
 #include "tools/gamegen/jdlz_encoder.h"
 
@@ -29,6 +30,7 @@ void writeDemoGame(const std::filesystem::path& root) {
     writeFolderSkeleton(root);
     writeDemoDatabase(root);
     writeDemoTextureFiles(root);
+    writeDemoFonts(root);  // onto the language file and the language textures
 
     // The bundles that hold tables and textures together.
     ChunkWriter global;
