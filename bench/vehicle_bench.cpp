@@ -1,0 +1,107 @@
+// velk-bench: one 1/60-s frame of a car driving over a generated road of
+// rolling quads, with the four wheel casts of each sub-step going to the
+// track collision as in a race.
+#include "engine/data/file_access.h"
+#include "engine/vehicle/car_physics.h"
+#include "engine/world/track_collision.h"
+#include "tools/gamegen/collision_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 96;  // 96 × 96 pieces of 12 m: a road surface over 1.15 km square
+constexpr float kPiece = 12.0f;
+
+float rolling(float x, float y) { return 1.5f * std::sin(x * 0.015f) + 1.0f * std::cos(y * 0.02f); }
+
+const velk::TrackCollision& roadSurface() {
+    static const velk::TrackCollision collision = [] {
+        std::vector<velk::gamegen::CollisionPolygonRecord> polygons;
+        const float origin = -kSide * kPiece / 2;
+        for (int j = 0; j < kSide; ++j) {
+            for (int i = 0; i < kSide; ++i) {
+                const float x0 = origin + i * kPiece, y0 = origin + j * kPiece;
+                const float x1 = x0 + kPiece, y1 = y0 + kPiece;
+                const std::uint8_t surface = static_cast<std::uint8_t>((i + j) % 3 == 0 ? 8 : 0);
+                polygons.push_back(velk::gamegen::makeCollisionPolygon(
+                    {{x0, y0, rolling(x0, y0)}, {x1, y0, rolling(x1, y0)}, {x1, y1, rolling(x1, y1)}}, 0, surface));
+                polygons.push_back(velk::gamegen::makeCollisionPolygon(
+                    {{x0, y0, rolling(x0, y0)}, {x1, y1, rolling(x1, y1)}, {x0, y1, rolling(x0, y1)}}, 0, surface));
+            }
+        }
+        velk::gamegen::ChunkWriter w;
+        velk::gamegen::writeCollision(w, velk::gamegen::buildCollision(std::move(polygons)));
+        return velk::TrackCollision(velk::makeChunkFile("bench", w.finish()));
+    }();
+    return collision;
+}
+
+velk::VehicleParams benchCar() {
+    velk::VehicleParams p;
+    p.name = "BENCHCAR";
+    p.centreOfMass = {0.05f, 0, 0.5f};
+    const float x[4] = {1.3f, 1.3f, -1.3f, -1.3f};
+    const float y[4] = {0.76f, -0.76f, 0.78f, -0.78f};
+    for (std::size_t i = 0; i < 4; ++i) {
+        p.wheels[i].position = {x[i], y[i], 0.31f};
+        p.wheels[i].tyreRadius = 0.31f;
+    }
+    for (velk::TyreParams& t : p.tyre) t = {8, 2.5f, 1.1f, 0, 1.2f};
+    p.mass = 1.3f;
+    p.inertiaBox = {4.3f, 1.8f, 1.3f};
+    p.inertia = {0.534f, 0, 0, 0, 0, 2.19f, 0, 0, 0, 0, 2.35f, 0, 0, 0, 0, 1};
+    p.inertiaScale = 1;
+    for (velk::SuspensionParams& s : p.suspension) s = {2, 35, 2.5f, 3.5f, 10, 0.1f, -0.12f};
+    p.launchFactor = 0.5f;
+    p.finalDrive = {4.1f, 4.1f};
+    p.rearDriveShare = 1;
+    p.clutchCapacity = 0.006f;
+    p.gearCount = 6;
+    p.clutchRate = 6;
+    p.ratios = {-3.2f, 0, 3.3f, 2.1f, 1.5f, 1.15f, 0.95f, 0.8f};
+    p.idleRpm = 900;
+    p.redlineRpm = 6500;
+    p.maxRpm = 7000;
+    p.engineInertia = 0.00018f;
+    p.torque = {0.16f, 0.19f, 0.22f, 0.24f, 0.25f, 0.25f, 0.24f, 0.22f, 0.19f};
+    p.engineBrake = {0.03f, 0.05f, 0.07f};
+    p.downforce = {0.002f, 0.003f};
+    p.downforceFactor = 1;
+    p.steeringFactor = 1;
+    p.brakeTorque = 0.2f;
+    p.handbrakeTorque = 0.8f;
+    p.brakeBalance = 0.35f;
+    p.rearSlide = {0.5f, 0.5f};
+    p.nitrousCapacity = 6;
+    p.nitrousShots = 3;
+    p.nitrousTorque = 0.15f;
+    return p;
+}
+
+void BM_CarPhysicsStep(benchmark::State& state) {
+    const velk::TrackCollision& ground = roadSurface();
+    velk::CarPhysics car(benchCar(), ground);
+    car.placeMoving(0, 0, 0, 0, 20, true);
+    velk::DriveControls controls;
+    int frame = 0;
+    for (auto _ : state) {
+        // Weave along with part throttle; back to the middle before the edge.
+        const float t = static_cast<float>(frame++) / 60;
+        controls.throttle = 0.8f;
+        controls.steer = 0.35f * std::sin(t * 0.7f);
+        car.step(controls, 1.0f / 60);
+        const velk::Vec3& p = car.position();
+        if (std::fabs(p.x) > 500 || std::fabs(p.y) > 500) car.placeMoving(0, 0, t, 0, 20, true);
+        benchmark::DoNotOptimize(car.position());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["speed"] = car.speed();
+    state.counters["wheels"] = car.wheelsOnGround();
+}
+BENCHMARK(BM_CarPhysicsStep);
+
+}  // namespace
