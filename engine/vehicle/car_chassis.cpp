@@ -74,6 +74,8 @@ void CarPhysics::integrate(float h) {
         wheels_[2].lateralGrip = wheels_[3].lateralGrip = driftRearGrip()(blended);
     }
 
+    // The tyre forces and aids are gathered before the update so that they
+    // act in the sub-step whose contacts produced them.
     drivetrain(h);
     applyForces();
     modeAids();
@@ -186,7 +188,7 @@ void CarPhysics::tyre(int i, float h) {
     const float mu = std::max(0.0f, finiteOr(t.longitudinalGrip, 1) * surfaceGrip(w.surface) * w.grip * torqueMultiplier_);
     const float speed = std::sqrt(vf * vf + vs * vs);
     // A wheel at rest has no direction of travel: it counts as rolling
-    // straight, where the text's share |v_f| / |v| would be 0 / 0.
+    // straight, where the share of speed along the wheel would be 0 / 0.
     const float straight = speed > 1e-3f ? std::fabs(vf) / speed : 1.0f;
     w.locked = w.brakeTorque > 0 && 1.2f * w.brakeTorque > straight * mu * n * r + 0.1f * std::fabs(w.spin);
     if (w.locked) {

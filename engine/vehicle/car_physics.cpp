@@ -569,10 +569,12 @@ CarPose CarPhysics::pose() const {
     return p;
 }
 
-std::array<float, 16> CarPhysics::poseMatrix() const {
+Mat4 CarPhysics::poseMatrix() const {
     const CarPose p = pose();
-    return {p.forward.x, p.forward.y, p.forward.z, 0, p.left.x, p.left.y, p.left.z, 0,
-            p.up.x,      p.up.y,      p.up.z,      0, p.origin.x, p.origin.y, p.origin.z, 1};
+    Mat4 m;
+    m.m = {p.forward.x, p.forward.y, p.forward.z, 0, p.left.x, p.left.y, p.left.z, 0,
+           p.up.x,      p.up.y,      p.up.z,      0, p.origin.x, p.origin.y, p.origin.z, 1};
+    return m;
 }
 
 void CarPhysics::applyImpulse(const Vec3& point, const Vec3& impulse) {

@@ -8,6 +8,7 @@
 #include "engine/vehicle/lookup_curve.h"
 #include "engine/vehicle/mat3.h"
 #include "engine/world/ground_source.h"
+#include "engine/world/mat4.h"
 #include "engine/world/vec3.h"
 
 #include <array>
@@ -104,7 +105,7 @@ public:
 
     // Outputs.
     CarPose pose() const;
-    std::array<float, 16> poseMatrix() const;  // row-vector form, translation in the last row
+    Mat4 poseMatrix() const;  // car space to world, as the renderer takes it
     const Vec3& position() const { return position_; }  // centre of mass
     const Mat3& orientation() const { return orientation_; }
     Vec3 velocity() const { return momentum_ * invMass_; }

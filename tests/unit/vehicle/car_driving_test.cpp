@@ -45,6 +45,17 @@ TEST(CarDriving, PlaceStandsTheCarOnItsTyres) {
     }
     EXPECT_EQ(car.gear(), kGearNeutral);
     EXPECT_NEAR(car.engineRpm(), 900, 1);
+    // The pose matrix takes car space to the world.
+    const Mat4 m = car.poseMatrix();
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 wheel = transformPoint(m, car.params().wheels[static_cast<std::size_t>(i)].position);
+        EXPECT_NEAR(wheel.x, car.wheel(i).position.x, 1e-4f);
+        EXPECT_NEAR(wheel.y, car.wheel(i).position.y, 1e-4f);
+        EXPECT_NEAR(wheel.z, car.wheel(i).position.z, 1e-4f);
+    }
+    const Vec3 com = transformPoint(m, car.params().centreOfMass);
+    EXPECT_NEAR(com.x, car.position().x, 1e-4f);
+    EXPECT_NEAR(com.z, car.position().z, 1e-4f);
 }
 
 TEST(CarDriving, FullThrottleShiftsUpThroughTheGearsToATopSpeed) {
