@@ -2,10 +2,10 @@
 // coordinates and the ramp coordinate from the depth along its axis.
 // c0..c3 ObjToClip, c4 UvShift, c5..c8 ObjToLamp (transposed)
 vs_2_0
-def c95, 0.005, 0.5, 0, 0
 dcl_position v0
 dcl_color v1
 dcl_texcoord v2
+def c95, 0.005, 0.5, 0, 0
 dp4 oPos.x, v0, c0
 dp4 oPos.y, v0, c1
 dp4 oPos.z, v0, c2

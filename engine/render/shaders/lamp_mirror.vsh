@@ -2,10 +2,10 @@
 // program and the screen position of the mirror program, without the scroll.
 // c0..c3 ObjToClip, c5..c8 ObjToLamp (transposed)
 vs_2_0
-def c95, 0.005, 0.5, 0, 0
 dcl_position v0
 dcl_color v1
 dcl_texcoord v2
+def c95, 0.005, 0.5, 0, 0
 dp4 r0.x, v0, c0
 dp4 r0.y, v0, c1
 dp4 r0.z, v0, c2

@@ -3,13 +3,13 @@
 // c0..c3 ObjToClip, c4 EyeInObject, c5..c14 LightPoly, c15 BaseLow,
 // c16 BaseSpan, c17.. Bone (sixteen transposed matrices of four registers)
 vs_2_0
-def c95, 4, 1, 0, 0
 dcl_position v0
 dcl_normal v1
 dcl_color v2
 dcl_texcoord v3
 dcl_blendweight v4
 dcl_blendindices v5
+def c95, 4, 1, 0, 0
 mul r0.xyz, v5, c95.x
 // bone 0
 mova a0.x, r0.x
