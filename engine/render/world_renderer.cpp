@@ -130,7 +130,7 @@ std::vector<FlareQuad> buildFlare(const LampFlare& flare, const Vec3& position, 
     };
     // Kinds: 0 street light (warm), 1 cold white, others a coloured signal.
     const std::uint32_t rgb = flare.kind == 0 ? 0xFFE2B0 : flare.kind == 1 ? 0xE0ECFF : 0xFF6040;
-    const float size = 0.45f + distance * 0.004f;
+    const float size = 0.8f + distance * 0.012f;
     quad(kFlareGlowHash, size, rgb, facing * fade);
     if (flare.flags & 0x01) quad(kFlareHaloHash, size * 3.5f, rgb, 0.35f * facing * fade);
     return quads;

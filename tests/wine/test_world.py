@@ -1,43 +1,89 @@
-"""The demo city on the Direct3D device: loading, its log line and a picture."""
+"""The demo city on the Direct3D device: loading, its log line and pictures
+drawn by the world renderer from the start straight."""
+import re
+import shutil
+import tempfile
 import unittest
+from pathlib import Path
 
 from winetest import Bitmap, demo_game, main, run_program, windows_path
+
+# On the start straight, 1.5 above the road, looking along it.
+CAMERA = ["-cam", "0", "-200", "1.5", "0"]
+
+
+def probe(*extra):
+    return run_program("velk-world-probe.exe",
+                       ["-data", windows_path(demo_game()), "-shot", "shot.bmp", *CAMERA, *extra])
+
+
+def region_mean(bmp, x0, y0, x1, y1):
+    total = [0, 0, 0]
+    count = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            for i, v in enumerate(bmp.pixel(x, y)):
+                total[i] += v
+            count += 1
+    return [t / count for t in total]
 
 
 class DemoCity(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # On the start straight, 1.5 above the road, looking along it.
-        cls.probe = run_program("velk-world-probe.exe",
-                              ["-data", windows_path(demo_game()), "-shot", "shot.bmp",
-                               "-cam", "0", "-200", "1.5", "0"])
+        cls.plain = probe("-reflection", "0")
+        cls.mirrored = probe("-reflection", "2")
+        cls.lit = probe("-reflection", "2", "-headlight")
 
     def test_loads_with_its_counts(self):
-        self.assertEqual(self.probe.code, 0, self.probe.log)
-        lines = [line for line in self.probe.log_lines() if line.startswith("Stadt NORD (Strecke 1001, ")]
-        self.assertEqual(len(lines), 1, self.probe.log)
+        self.assertEqual(self.plain.code, 0, self.plain.log)
+        lines = [line for line in self.plain.log_lines() if line.startswith("Stadt NORD (Strecke 1001, ")]
+        self.assertEqual(len(lines), 1, self.plain.log)
         line = lines[0]
         self.assertIn("STREAMNORD.BUN): ", line)
         self.assertIn("(0 Formate offen)", line)
         self.assertIn("0 Texturen fehlen, Himmel ja", line)
         self.assertIn("1 Texturanimationen", line)
-        area = [line for line in self.probe.log_lines() if line.startswith("Welt: Bereich ")]
-        self.assertEqual(len(area), 1, self.probe.log)
-        self.assertNotIn("Bereich -1", area[0])
+        frame = [line for line in self.plain.log_lines() if line.startswith("Welt: Bereich ")]
+        self.assertEqual(len(frame), 1, self.plain.log)
+        self.assertNotIn("Bereich -1", frame[0])
 
-    def test_picture_shows_sky_above_and_road_below(self):
-        bmp = Bitmap(self.probe.folder / "shot.bmp")
+    def test_sky_above_and_road_below(self):
+        bmp = Bitmap(self.plain.folder / "shot.bmp")
         r, g, b = bmp.pixel(320, 20)
-        self.assertGreater(b, r, "sky at the top")
-        self.assertGreater(b, 40, "sky at the top")
+        self.assertGreater(b, r + 20, "sky at the top")
         r, g, b = bmp.pixel(320, 460)
-        self.assertGreater(min(r, g, b), 20, "road at the bottom")
+        self.assertGreater(min(r, g, b), 15, "road at the bottom")
         self.assertLess(max(r, g, b) - min(r, g, b), 40, "grey road at the bottom")
 
+    def test_the_road_reflects_the_city(self):
+        self.assertEqual(self.mirrored.code, 0, self.mirrored.log)
+        frame = [line for line in self.mirrored.log_lines() if line.startswith("Welt: ")][0]
+        self.assertGreater(int(re.search(r"(\d+) Spiegelobjekte", frame).group(1)), 0, frame)
+        plain = Bitmap(self.plain.folder / "shot.bmp")
+        mirrored = Bitmap(self.mirrored.folder / "shot.bmp")
+        # The glass building on the left shows in the wet road below it.
+        road_plain = region_mean(plain, 40, 300, 140, 360)
+        road_mirrored = region_mean(mirrored, 40, 300, 140, 360)
+        self.assertGreater(road_mirrored[2], road_plain[2] + 10, (road_plain, road_mirrored))
+        # The sky is the same with or without the reflection.
+        self.assertEqual(plain.pixel(320, 20), mirrored.pixel(320, 20))
+
+    def test_lamps_glow(self):
+        frame = [line for line in self.mirrored.log_lines() if line.startswith("Welt: ")][0]
+        self.assertGreater(int(re.search(r"(\d+) Flares", frame).group(1)), 0, frame)
+        bmp = Bitmap(self.mirrored.folder / "shot.bmp")
+        # The nearest street lamp's head hangs over the right side of the road.
+        brightest = max(sum(bmp.pixel(x, y)) for x in range(360, 420) for y in range(130, 180))
+        self.assertGreater(brightest, 3 * 200)
+
+    def test_headlights_light_the_scenery_ahead(self):
+        self.assertEqual(self.lit.code, 0, self.lit.log)
+        dark = region_mean(Bitmap(self.mirrored.folder / "shot.bmp"), 460, 100, 600, 220)
+        lit = region_mean(Bitmap(self.lit.folder / "shot.bmp"), 460, 100, 600, 220)
+        self.assertGreater(sum(lit), sum(dark) + 30, (dark, lit))
+
     def test_a_missing_stream_file_fails_with_its_path(self):
-        import shutil
-        import tempfile
-        from pathlib import Path
         work = Path(tempfile.mkdtemp(prefix="velk-world-"))
         try:
             game = work / "game"

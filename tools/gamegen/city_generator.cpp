@@ -38,6 +38,12 @@ constexpr const char* kTicker = "CITY_TICKER";
 constexpr const char* kArrows = "CITY_ARROWS";
 constexpr const char* kNeon[3] = {"CITY_NEON_0", "CITY_NEON_1", "CITY_NEON_2"};
 
+// Vertex colours of an evening: the world's programs double them, so these
+// darken the textures a little and leave room for the lamps and flares.
+constexpr std::uint32_t kDusk = 0xFF58585F;
+constexpr std::uint32_t kDuskGround = 0xFF545454;
+constexpr std::uint32_t kDuskSky = 0xFF40465C;
+
 std::uint32_t h(const std::string& name) { return nameHash(name); }
 
 // A small deterministic generator, so every run writes the same city.
@@ -193,7 +199,7 @@ void CityBuilder::makeSharedModels() {
         lamp.box(h(kMetal), h(kMetal), {-0.06f, -2.6f, 7.8f}, {0.06f, 0.0f, 7.95f}, 1.0f);
         lamp.box(h(kMetal), h(kLampGlow), {-0.3f, -2.9f, 7.6f}, {0.3f, -2.3f, 7.8f}, 1.0f);
         lamp.quad(h(kLampGlow), {-0.28f, -2.88f, 7.59f}, {-0.28f, -2.32f, 7.59f}, {0.28f, -2.32f, 7.59f},
-                  {0.28f, -2.88f, 7.59f}, {0, 0}, {0, 1}, {1, 1}, {1, 0});
+                  {0.28f, -2.88f, 7.59f}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, 0xFFFFFFFF);
         add("CITY_LAMP_POST", lamp, {-0.3f, -2.9f, 0}, {0.3f, 0.12f, 8.0f});
     }
     // Billboard on two posts, its picture animated; and a scrolling ticker.
@@ -202,7 +208,7 @@ void CityBuilder::makeSharedModels() {
         sign.box(h(kMetal), h(kMetal), {-3.0f, -0.1f, 0}, {-2.8f, 0.1f, 4.0f}, 1.0f);
         sign.box(h(kMetal), h(kMetal), {2.8f, -0.1f, 0}, {3.0f, 0.1f, 4.0f}, 1.0f);
         sign.quad(h(kNeon[0]), {-3.5f, -0.15f, 3.5f}, {3.5f, -0.15f, 3.5f}, {3.5f, -0.15f, 7.0f}, {-3.5f, -0.15f, 7.0f},
-                  {0, 1}, {1, 1}, {1, 0}, {0, 0});
+                  {0, 1}, {1, 1}, {1, 0}, {0, 0}, 0xFFFFFFFF);
         sign.quad(h(kTicker), {-3.5f, -0.15f, 2.6f}, {3.5f, -0.15f, 2.6f}, {3.5f, -0.15f, 3.4f},
                   {-3.5f, -0.15f, 3.4f}, {0, 1}, {4, 1}, {4, 0}, {0, 0});
         sign.quad(h(kMetal), {3.5f, 0.15f, 2.6f}, {-3.5f, 0.15f, 2.6f}, {-3.5f, 0.15f, 7.0f}, {3.5f, 0.15f, 7.0f},
@@ -228,21 +234,22 @@ void CityBuilder::makeSharedModels() {
         const int around = 24, up = 6;
         const float radius = 3000.0f;
         for (int i = 0; i < around; ++i)
-            for (int j = 0; j < up; ++j) {
+            for (int j = -1; j < up; ++j) {
                 auto point = [&](int a, int b) -> V3 {
                     const float phi = 2 * kPi * static_cast<float>(a) / around;
-                    const float theta = (kPi / 2) * static_cast<float>(b) / up;
+                    // Ring -1 hangs below the horizon, so that no gap shows beyond the city's edge.
+                    const float theta = b < 0 ? -kPi / 6 : (kPi / 2) * static_cast<float>(b) / up;
                     return {radius * std::cos(theta) * std::cos(phi), radius * std::cos(theta) * std::sin(phi),
                             radius * std::sin(theta) - 200.0f};
                 };
                 auto uv = [&](int a, int b) -> UV {
-                    return {static_cast<float>(a) / around * 4, 1.0f - static_cast<float>(b) / up};
+                    return {static_cast<float>(a) / around * 4, 1.0f - static_cast<float>(std::max(b, 0)) / up};
                 };
                 // Facing inwards.
                 sky.quad(h(kSky), point(i, j), point(i, j + 1), point(i + 1, j + 1), point(i + 1, j), uv(i, j),
-                         uv(i, j + 1), uv(i + 1, j + 1), uv(i + 1, j));
+                         uv(i, j + 1), uv(i + 1, j + 1), uv(i + 1, j), kDuskSky);
             }
-        add("SKYDOME", sky, {-radius, -radius, -200}, {radius, radius, radius});
+        add("SKYDOME", sky, {-radius, -radius, -1700}, {radius, radius, radius});
     }
 }
 
@@ -274,7 +281,7 @@ void CityBuilder::addGround() {
                     const std::uint32_t texture = h(pavement ? kSidewalk : kGrass);
                     const float s = pavement ? 0.25f : 0.1f;
                     g.quad(texture, {ax, ay, 0}, {bx, ay, 0}, {bx, by, 0}, {ax, by, 0}, {ax * s, ay * s},
-                           {bx * s, ay * s}, {bx * s, by * s}, {ax * s, by * s});
+                           {bx * s, ay * s}, {bx * s, by * s}, {ax * s, by * s}, kDuskGround);
                 }
         }
     if (!o_.collision) return;
@@ -307,7 +314,7 @@ void CityBuilder::addRoads() {
         MeshBuilder& g = groundOf((a.x + b.x) / 2, (a.y + b.y) / 2);
         const float v0 = along / 28.0f, v1 = (along + len) / 28.0f;
         g.quad(h(kRoad), at(a, la, -w, 0.03f), at(b, lb, -w, 0.03f), at(b, lb, w, 0.03f), at(a, la, w, 0.03f),
-               {1, v0}, {1, v1}, {0, v1}, {0, v0});
+               {1, v0}, {1, v1}, {0, v1}, {0, v0}, kDuskGround);
         along += len;
         const float mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
         for (float side : {-1.0f, 1.0f}) {
@@ -323,9 +330,9 @@ void CityBuilder::addRoads() {
             const float o0 = side * w, o1 = side * (w + 0.6f);
             const V3 p0 = at(a, la, o0, 0.1f), p1 = at(b, lb, o0, 0.1f), p2 = at(b, lb, o1, 0.1f), p3 = at(a, la, o1, 0.1f);
             if (side > 0)
-                g.quad(h(kKerb), p0, p1, p2, p3, {0, 0}, {len / 2, 0}, {len / 2, 1}, {0, 1});
+                g.quad(h(kKerb), p0, p1, p2, p3, {0, 0}, {len / 2, 0}, {len / 2, 1}, {0, 1}, kDuskGround);
             else
-                g.quad(h(kKerb), p1, p0, p3, p2, {len / 2, 0}, {0, 0}, {0, 1}, {len / 2, 1});
+                g.quad(h(kKerb), p1, p0, p3, p2, {len / 2, 0}, {0, 0}, {0, 1}, {len / 2, 1}, kDuskGround);
             // Counter-clockwise from above on both sides, so the kerb faces up.
             const V3 k[4] = {side > 0 ? p0 : p1, side > 0 ? p1 : p0, side > 0 ? p2 : p3, side > 0 ? p3 : p2};
             collisionQuad({{k[0][0], k[0][1], 0.1f}, {k[1][0], k[1][1], 0.1f}, {k[2][0], k[2][1], 0.1f},
@@ -344,7 +351,7 @@ void CityBuilder::addRoads() {
             MeshBuilder& g = groundOf((a.x + b.x) / 2, (a.y + b.y) / 2);
             g.quad(h(kRoad), {a.x - left.x * w, a.y - left.y * w, 0.02f}, {b.x - left.x * w, b.y - left.y * w, 0.02f},
                    {b.x + left.x * w, b.y + left.y * w, 0.02f}, {a.x + left.x * w, a.y + left.y * w, 0.02f},
-                   {1, s0 / 28}, {1, s1 / 28}, {0, s1 / 28}, {0, s0 / 28});
+                   {1, s0 / 28}, {1, s1 / 28}, {0, s1 / 28}, {0, s0 / 28}, kDuskGround);
         }
     }
 }
@@ -368,8 +375,9 @@ void CityBuilder::addBuilding(float x, float y, float yaw, float width, float de
                              (glass ? "_G" : "_B");
     if (!shared_.count(name)) {
         MeshBuilder near, far;
-        near.box(h(glass ? kGlass : kBrick), h(kRoof), {-width / 2, 0, 0}, {width / 2, depth, height}, glass ? 12.0f : 8.0f);
-        far.box(h(kFar), h(kRoof), {-width / 2, 0, 0}, {width / 2, depth, height}, 16.0f);
+        near.box(h(glass ? kGlass : kBrick), h(kRoof), {-width / 2, 0, 0}, {width / 2, depth, height}, glass ? 12.0f : 8.0f,
+                 kDusk);
+        far.box(h(kFar), h(kRoof), {-width / 2, 0, 0}, {width / 2, depth, height}, 16.0f, kDusk);
         SharedModel m;
         m.spec = near.build(name);
         m.min = {-width / 2, 0, 0};
@@ -440,7 +448,10 @@ void CityBuilder::addLampsAndSigns() {
         flare.mirror = o_.collision;  // mirroring asks the collision for the ground
         // The head hangs 2.6 units towards the road (local -y).
         flare.position = {x + std::sin(yaw) * 2.6f, y - std::cos(yaw) * 2.6f, 7.55f};
-        flare.section = section.spec.number;
+        // Lamps belong to the cell's main section: the world draws the lamps
+        // of main sections only.
+        const Cell cell = cellOf(x, y);
+        flare.section = numbers_.main(cell.column, cell.row);
         flares_.push_back(flare);
     }
     // Billboards and chevrons on the outside of the circuit.
@@ -542,6 +553,7 @@ void CityBuilder::writeStreams(CityFiles& files) {
         ModelSpec ground;
         if (auto g = ground_.find(number); g != ground_.end() && !g->second.empty()) {
             ground = g->second.build("CITY_GROUND_" + std::to_string(number));
+            ground.meshFlags = 0x40;  // the roads show the reflection where their texture's alpha lets it
             SlotSpec slot;
             slot.models[0] = ground.nameHash;
             slot.radius = l_.cellSize * 0.75f;
@@ -618,9 +630,15 @@ CityFiles CityBuilder::build() {
 
     files.bundleTextures.name = "TRACK_" + std::to_string(o_.trackNumber);
     files.bundleTextures.hash = nameHash(files.bundleTextures.name);
-    files.bundleTextures.textures.push_back(picturedTexture(kRoad, Pattern::road, 128));
-    files.bundleTextures.textures.push_back(picturedTexture(kSidewalk, Pattern::concrete, 128));
-    files.bundleTextures.textures.push_back(picturedTexture(kGrass, Pattern::grass, 64));
+    // The alpha of a road texture is how much of the reflection it shows:
+    // wet asphalt a little, pavement and grass nothing.
+    auto withAlpha = [](TextureSpec t, std::uint8_t alpha) {
+        for (std::size_t i = 3; i < t.pixels.size(); i += 4) t.pixels[i] = alpha;
+        return t;
+    };
+    files.bundleTextures.textures.push_back(withAlpha(picturedTexture(kRoad, Pattern::road, 128), 0x50));
+    files.bundleTextures.textures.push_back(withAlpha(picturedTexture(kSidewalk, Pattern::concrete, 128), 0));
+    files.bundleTextures.textures.push_back(withAlpha(picturedTexture(kGrass, Pattern::grass, 64), 0));
     TextureSpec kerb;
     kerb.name = kKerb;
     kerb.nameHash = h(kKerb);
@@ -630,7 +648,7 @@ CityFiles CityBuilder::build() {
         for (int x = 0; x < 16; ++x) {
             const bool red = x < 8;
             kerb.pixels.insert(kerb.pixels.end(), {std::uint8_t(red ? 40 : 235), std::uint8_t(red ? 40 : 235),
-                                                   std::uint8_t(red ? 200 : 235), 255});
+                                                   std::uint8_t(red ? 200 : 235), 0});
         }
     files.bundleTextures.textures.push_back(kerb);
 

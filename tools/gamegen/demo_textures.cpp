@@ -1,5 +1,8 @@
 #include "tools/gamegen/demo_textures.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/data/name_hash.h"
 #include "tools/gamegen/game_folder.h"
 #include "tools/gamegen/procedural_textures.h"
@@ -61,6 +64,26 @@ TextureSpec paletteSign(const char* name) {
     return t;
 }
 
+// A round glow: colour and alpha fall off from the centre. With `inAlpha`
+// false the fall-off is in the colour (a light's projected cone).
+TextureSpec radial(const char* name, uint32_t hash, uint16_t size, uint32_t rgb, float power, bool inAlpha) {
+    TextureSpec t;
+    t.name = name;
+    t.nameHash = hash;
+    t.width = t.height = size;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            const float f = std::pow(std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy)), power);
+            const float c = inAlpha ? 1.0f : f;
+            t.pixels.push_back(static_cast<uint8_t>((rgb & 0xFF) * c));
+            t.pixels.push_back(static_cast<uint8_t>((rgb >> 8 & 0xFF) * c));
+            t.pixels.push_back(static_cast<uint8_t>((rgb >> 16 & 0xFF) * c));
+            t.pixels.push_back(static_cast<uint8_t>(255 * (inAlpha ? f : 1.0f)));
+        }
+    return t;
+}
+
 std::vector<uint8_t> packFile(const TexturePackSpec& pack) {
     ChunkWriter w;
     writeTexturePack(w, pack);
@@ -112,6 +135,14 @@ void writeDemoTextureFiles(const std::filesystem::path& root) {
     TextureSpec needle = solid("HUD_NEEDLE", 21, 0xFFFF3020, 16);
     needle.alphaTest = true;
     ingame.textures.push_back(needle);
+    // The world's lamp flares (added onto the picture) and the headlights' cone.
+    TextureSpec glow = radial("FLARE_GLOW", nameHash("FLARE_GLOW"), 32, 0xFFF4D8, 1.6f, true);
+    glow.additive = true;
+    ingame.textures.push_back(glow);
+    TextureSpec halo = radial("FLARE_HALO", nameHash("FLARE_HALO"), 32, 0xFFE0B0, 3.0f, true);
+    halo.additive = true;
+    ingame.textures.push_back(halo);
+    ingame.textures.push_back(radial("HEADLIGHT_CONE", 0x28EEFA9C, 64, 0xFFFFFF, 0.8f, false));
     const std::vector<uint8_t> b = packFile(ingame);
     writeGameFile(root, "Global\\INGAMEB.BUN", {reinterpret_cast<const char*>(b.data()), b.size()});
 

@@ -2,6 +2,7 @@
 
 #include "engine/data/name_hash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -15,6 +16,19 @@ V3 unitNormal(const V3& a, const V3& b, const V3& c) {
     const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (l > 0) n = {n[0] / l, n[1] / l, n[2] / l};
     return n;
+}
+
+// The colour of a face turned towards `n`: full towards the sun, 0.55 away.
+std::uint32_t shaded(std::uint32_t colour, const V3& n) {
+    const float l[3] = {0.48f, 0.36f, 0.8f};
+    const float lit = std::max(0.0f, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
+    const float f = 0.55f + 0.45f * lit;
+    std::uint32_t out = colour & 0xFF000000;
+    for (int shift : {0, 8, 16}) {
+        const auto c = static_cast<std::uint32_t>(static_cast<float>((colour >> shift) & 0xFF) * f);
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return out;
 }
 
 }  // namespace
@@ -47,11 +61,11 @@ void MeshBuilder::box(std::uint32_t side, std::uint32_t roof, const V3& lo, cons
     const float w = (hi[0] - lo[0]) / tile, d = (hi[1] - lo[1]) / tile, h = (hi[2] - lo[2]) / tile;
     const V3 p000{lo[0], lo[1], lo[2]}, p100{hi[0], lo[1], lo[2]}, p110{hi[0], hi[1], lo[2]}, p010{lo[0], hi[1], lo[2]};
     const V3 p001{lo[0], lo[1], hi[2]}, p101{hi[0], lo[1], hi[2]}, p111{hi[0], hi[1], hi[2]}, p011{lo[0], hi[1], hi[2]};
-    quad(side, p000, p100, p101, p001, {0, h}, {w, h}, {w, 0}, {0, 0}, colour);  // facing -y
-    quad(side, p100, p110, p111, p101, {0, h}, {d, h}, {d, 0}, {0, 0}, colour);  // +x
-    quad(side, p110, p010, p011, p111, {0, h}, {w, h}, {w, 0}, {0, 0}, colour);  // +y
-    quad(side, p010, p000, p001, p011, {0, h}, {d, h}, {d, 0}, {0, 0}, colour);  // -x
-    quad(roof, p001, p101, p111, p011, {0, 0}, {w, 0}, {w, d}, {0, d}, colour);
+    quad(side, p000, p100, p101, p001, {0, h}, {w, h}, {w, 0}, {0, 0}, shaded(colour, {0, -1, 0}));  // facing -y
+    quad(side, p100, p110, p111, p101, {0, h}, {d, h}, {d, 0}, {0, 0}, shaded(colour, {1, 0, 0}));  // +x
+    quad(side, p110, p010, p011, p111, {0, h}, {w, h}, {w, 0}, {0, 0}, shaded(colour, {0, 1, 0}));  // +y
+    quad(side, p010, p000, p001, p011, {0, h}, {d, h}, {d, 0}, {0, 0}, shaded(colour, {-1, 0, 0}));  // -x
+    quad(roof, p001, p101, p111, p011, {0, 0}, {w, 0}, {w, d}, {0, d}, shaded(colour, {0, 0, 1}));
 }
 
 std::size_t MeshBuilder::vertexCount() const {

@@ -1,20 +1,24 @@
 // velk-world-probe: loads a track's city onto the Direct3D device and draws
-// what the section selection picks from one camera with the fixed-function
-// pipeline, then saves the frame.
+// it from one camera with the world renderer, then saves the frame.
 //
 //   velk-world-probe -data <game folder> -shot <file.bmp> [-track n] [-cam x y z heading]
+//                    [-reflection 0|1|2] [-headlight] [-time seconds] [-frames n]
 #include "common/log.h"
 #include "common/paths.h"
+#include "common/platform.h"
 #include "common/text_number.h"
 #include "common/wide_text.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/win32_game_window.h"
+#include "engine/render/d3d9_world_device.h"
 #include "engine/render/world_assets.h"
+#include "engine/render/world_renderer.h"
 #include "engine/world/world_selection.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -24,14 +28,8 @@ namespace {
 
 using namespace velk;
 
-D3DMATRIX toD3D(const Mat4& m) {
-    D3DMATRIX d;
-    for (int i = 0; i < 16; ++i) d.m[i / 4][i % 4] = m.m[static_cast<std::size_t>(i)];
-    return d;
-}
-
-WorldView cameraView(float x, float y, float z, float heading, int width, int height) {
-    WorldView v;
+WorldFrameView cameraView(float x, float y, float z, float heading, int width, int height) {
+    WorldFrameView v;
     v.position = {x, y, z};
     v.direction = {std::cos(heading), std::sin(heading), -0.05f};
     const float len = length(v.direction);
@@ -60,12 +58,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::string shot, game;
     int track = 1001;
     float cam[4] = {0, -200, 1.5f, 0};
+    int reflection = 0, frames = 2;
+    bool headlight = false;
+    double time = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-shot" && i + 1 < args.size()) shot = args[i + 1];
         if (args[i] == "-data" && i + 1 < args.size()) game = args[i + 1];
         if (args[i] == "-track" && i + 1 < args.size()) track = std::stoi(args[i + 1]);
         if (args[i] == "-cam" && i + 4 < args.size())
             for (int k = 0; k < 4; ++k) cam[k] = std::stof(args[i + 1 + static_cast<std::size_t>(k)]);
+        if (args[i] == "-reflection" && i + 1 < args.size()) reflection = std::stoi(args[i + 1]);
+        if (args[i] == "-time" && i + 1 < args.size()) time = std::stod(args[i + 1]);
+        if (args[i] == "-frames" && i + 1 < args.size()) frames = std::max(2, std::stoi(args[i + 1]));
+        if (args[i] == "-headlight") headlight = true;
     }
     openLog(joinPath(exeFolder(), "velk.log"));
 
@@ -76,35 +81,36 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         D3DTrackAssets assets(device.device(), textures);
         TrackWorld world(assets, game, track);
 
-        const WorldView view = cameraView(cam[0], cam[1], cam[2], cam[3], 640, 480);
-        std::vector<DrawItem> items;
-        const std::vector<std::int16_t> sections = world.visibleSections(view);
-        world.collectDrawItems(view, sections, view.passFlags, false, frustumFromMatrix(view.view * view.projection),
-                               nullptr, lodScale(view.viewportWidth, view.projection), items);
-        logLine("Welt: Bereich %d, %u Sektionen, %u Zeichenobjekte", world.currentSection(),
-                static_cast<unsigned>(sections.size()), static_cast<unsigned>(items.size()));
+        WorldFrameView view = cameraView(cam[0], cam[1], cam[2], cam[3], 640, 480);
+        view.reflection = reflection;
+        view.time = time;
+        if (headlight) {
+            // A car standing under the camera, facing the same way.
+            Mat4 car;
+            const float c = std::cos(cam[3]), s = std::sin(cam[3]);
+            car.m = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, cam[0], cam[1], cam[2] - 1.0f, 1};
+            view.headlights = true;
+            view.headlightSource = car;
+        }
+        D3D9WorldDevice worldDevice(device.device(), assets);
+        WorldRenderer renderer(worldDevice);
+        renderer.keepTargets(true);
 
         bool saved = false;
-        for (int frame = 0; frame < 2 && window.pump(); ++frame) {
+        double drawing = 0;
+        for (int frame = 0; frame < frames && window.pump(); ++frame) {
             if (!device.beginFrame(0xFF000000)) continue;
             device.setFrameDefaults();
-            IDirect3DDevice9* d = device.device();
-            const D3DMATRIX viewMatrix = toD3D(view.view), projection = toD3D(view.projection);
-            d->SetTransform(D3DTS_VIEW, &viewMatrix);
-            d->SetTransform(D3DTS_PROJECTION, &projection);
-            if (world.skyMesh() >= 0) {
-                // The dome follows the camera and stays behind everything.
-                Mat4 sky = world.skyTransform();
-                sky.at(3, 0) += view.position.x;
-                sky.at(3, 1) += view.position.y;
-                d->SetRenderState(D3DRS_ZENABLE, FALSE);
-                assets.mesh(world.skyMesh()).draw(d, textures, toD3D(sky), nullptr, 0);
-                d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-            }
-            for (const DrawItem& item : items) assets.mesh(item.mesh).draw(d, textures, toD3D(*item.transform), nullptr, 0);
-            if (frame == 1) saved = device.saveBackBuffer(shot);
+            const double start = platform::monotonicSeconds();
+            renderer.drawWorld(world, view);
+            if (frame == frames - 1) saved = device.saveBackBuffer(shot);
             device.endFrame();
+            drawing += platform::monotonicSeconds() - start;
         }
+        const WorldFrameStats& stats = renderer.lastFrame();
+        logLine("Welt: Bereich %d, %u Objekte, %u Spiegelobjekte, %u Gruppen, %u Flares, %.1f ms je Bild",
+                world.currentSection(), stats.items, stats.reflectionItems, stats.groups, stats.flares,
+                1000.0 * drawing / frames);
         logLine("Bild %s: %s", shot.c_str(), saved ? "gespeichert" : "FEHLER");
         return saved ? 0 : 1;
     } catch (const std::exception& error) {
