@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kGlyphRecordSize = 16;
 // Only fonts with 16-byte glyph records are read; older 12-byte ones are refused.
 inline constexpr std::uint32_t kFlagWideGlyphs = 0x40000;
 
-// The font the menus ask for first, and the one taken when a game has no such font.
+// A font some data lacks, and the one looked up in its place.
 inline constexpr std::uint32_t kPreferredFontHash = 0x9583AA1A;
 inline constexpr std::uint32_t kSubstituteFontHash = 0x5B9D88B9;
 // Drawn glyphs are never narrower than this many text units.
@@ -77,8 +77,8 @@ public:
     FontSet() = default;
     explicit FontSet(std::vector<Font> fonts) : fonts_(std::move(fonts)) {}
 
-    // The first font of that name hash; a game without the menus' preferred
-    // font gets its substitute instead.
+    // The first font of that name hash; where the data lacks the preferred
+    // font, its substitute is taken instead.
     const Font* find(std::uint32_t nameHash) const;
 
     const std::vector<Font>& fonts() const { return fonts_; }

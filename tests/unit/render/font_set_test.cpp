@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 
 namespace velk {
@@ -150,6 +151,8 @@ struct BadFont {
     Bytes payload;
     std::string error;
 };
+
+void PrintTo(const BadFont& c, std::ostream* os) { *os << c.what; }
 
 Bytes payloadOf(FontSpec spec) { return gamegen::fontPayload(spec); }
 
@@ -323,7 +326,7 @@ TEST(FontSet, FindTakesTheFirstFontOfAHash) {
     EXPECT_EQ(FontSet().find(1), nullptr);
 }
 
-TEST(FontSet, MenuFontFallsBackToItsSubstituteOnly) {
+TEST(FontSet, PreferredFontFallsBackToItsSubstituteOnly) {
     const FontSet withSubstitute({namedFont(7, "other"), namedFont(0x5B9D88B9, "substitute")});
     ASSERT_NE(withSubstitute.find(0x9583AA1A), nullptr);
     EXPECT_EQ(withSubstitute.find(0x9583AA1A)->name, "substitute");
