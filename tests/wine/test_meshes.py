@@ -39,7 +39,7 @@ class TexturedModels(unittest.TestCase):
         self.assertEqual(run.code, 0, run.log)
         lines = run.log_lines()
         for expected in ("Frontend: 9 Texturen aus Global\\GLOBALA.BUN",
-                         "Frontend: 2 Texturen aus Languages\\LanguageTextures.bin",
+                         "Frontend: 4 Texturen aus Languages\\LanguageTextures.bin",
                          "Frontend: 2 Texturen aus Global\\GLOBALB.BUN",
                          "Frontend: 4 Texturen aus FrontEnd\\FrontB.lzc",
                          "Frontend: 4 Streckenkarten aus Global\\DYNTEX.BIN"):
