@@ -83,6 +83,16 @@ class DemoCity(unittest.TestCase):
         lit = region_mean(Bitmap(self.lit.folder / "shot.bmp"), 460, 100, 600, 220)
         self.assertGreater(sum(lit), sum(dark) + 30, (dark, lit))
 
+    def test_the_environment_cube_map_shows_the_city(self):
+        run = probe("-reflection", "2", "-cubemap")
+        self.assertEqual(run.code, 0, run.log)
+        lines = [line for line in run.log_lines() if line.startswith("Umgebung: 6 Seiten, Helligkeit ")]
+        self.assertEqual(len(lines), 1, run.log)
+        self.assertGreater(int(lines[0].rsplit(" ", 1)[1]), 10, lines[0])
+        # Drawing the cube map first leaves the view itself as it was.
+        self.assertEqual(Bitmap(run.folder / "shot.bmp").pixel(320, 20),
+                         Bitmap(self.mirrored.folder / "shot.bmp").pixel(320, 20))
+
     def test_a_missing_stream_file_fails_with_its_path(self):
         work = Path(tempfile.mkdtemp(prefix="velk-world-"))
         try:

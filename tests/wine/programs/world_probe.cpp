@@ -2,7 +2,11 @@
 // it from one camera with the world renderer, then saves the frame.
 //
 //   velk-world-probe -data <game folder> -shot <file.bmp> [-track n] [-cam x y z heading]
-//                    [-reflection 0|1|2] [-headlight] [-time seconds] [-frames n]
+//                    [-reflection 0|1|2] [-headlight] [-time seconds] [-frames n] [-cubemap]
+//
+// With -cubemap the 128-pixel environment cube map is drawn around the camera
+// every frame before the view itself, and the mean brightness of its first
+// face is logged.
 #include "common/log.h"
 #include "common/paths.h"
 #include "common/platform.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <exception>
 #include <string>
 #include <vector>
@@ -47,6 +52,24 @@ WorldFrameView cameraView(float x, float y, float z, float heading, int width, i
     return v;
 }
 
+// Mean of red, green and blue over the cube map's first face, 0..255.
+int faceBrightness(IDirect3DDevice9* device, const EnvironmentCubeMap& cube) {
+    ComPtr<IDirect3DSurface9> face, copy;
+    if (FAILED(cube.texture()->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, face.put())) ||
+        FAILED(device->CreateOffscreenPlainSurface(128, 128, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(), nullptr)) ||
+        FAILED(device->GetRenderTargetData(face.get(), copy.get())))
+        return -1;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return -1;
+    std::uint64_t sum = 0;
+    for (int y = 0; y < 128; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch;
+        for (int x = 0; x < 128; ++x) sum += row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2];
+    }
+    copy->UnlockRect();
+    return static_cast<int>(sum / (128 * 128 * 3));
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -59,7 +82,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int track = 1001;
     float cam[4] = {0, -200, 1.5f, 0};
     int reflection = 0, frames = 2;
-    bool headlight = false;
+    bool headlight = false, cubemap = false;
     double time = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-shot" && i + 1 < args.size()) shot = args[i + 1];
@@ -71,6 +94,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (args[i] == "-time" && i + 1 < args.size()) time = std::stod(args[i + 1]);
         if (args[i] == "-frames" && i + 1 < args.size()) frames = std::max(2, std::stoi(args[i + 1]));
         if (args[i] == "-headlight") headlight = true;
+        if (args[i] == "-cubemap") cubemap = true;
     }
     openLog(joinPath(exeFolder(), "velk.log"));
 
@@ -96,12 +120,31 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         WorldRenderer renderer(worldDevice);
         renderer.keepTargets(true);
 
+        std::unique_ptr<EnvironmentCubeMap> environment;
+        if (cubemap) environment = std::make_unique<EnvironmentCubeMap>(device.device(), 128);
+        auto drawEnvironment = [&] {
+            environment->render(
+                view.position,
+                [&](const Mat4& faceView, const Mat4& faceProjection) {
+                    WorldFrameView face;
+                    face.position = view.position;
+                    face.direction = {faceView.at(0, 2), faceView.at(1, 2), faceView.at(2, 2)};
+                    face.view = faceView;
+                    face.projection = faceProjection;
+                    face.viewportWidth = 128;
+                    face.time = view.time;
+                    renderer.drawWorld(world, face);
+                },
+                0xFF000000);
+        };
+
         bool saved = false;
         double drawing = 0;
         for (int frame = 0; frame < frames && window.pump(); ++frame) {
             if (!device.beginFrame(0xFF000000)) continue;
             device.setFrameDefaults();
             const double start = platform::monotonicSeconds();
+            if (environment) drawEnvironment();
             renderer.drawWorld(world, view);
             if (frame == frames - 1) saved = device.saveBackBuffer(shot);
             device.endFrame();
@@ -111,6 +154,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         logLine("Welt: Bereich %d, %u Objekte, %u Spiegelobjekte, %u Gruppen, %u Flares, %.1f ms je Bild",
                 world.currentSection(), stats.items, stats.reflectionItems, stats.groups, stats.flares,
                 1000.0 * drawing / frames);
+        if (environment) logLine("Umgebung: 6 Seiten, Helligkeit %d", faceBrightness(device.device(), *environment));
         logLine("Bild %s: %s", shot.c_str(), saved ? "gespeichert" : "FEHLER");
         return saved ? 0 : 1;
     } catch (const std::exception& error) {
