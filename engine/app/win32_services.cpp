@@ -9,6 +9,7 @@
 #include "engine/render/d3d9_device.h"
 #include "engine/render/presentation.h"
 #include "engine/render/win32_game_window.h"
+#include "engine/world/track_viewer.h"
 
 #include <windows.h>
 
@@ -23,6 +24,10 @@ public:
 };
 
 }  // namespace
+
+std::unique_ptr<Mode> Win32ModeFactory::makeTrack(AppContext& context, const std::string& track) {
+    return std::make_unique<TrackViewer>(context, track);
+}
 
 std::string Win32Services::programPath() { return platform::programPath(); }
 

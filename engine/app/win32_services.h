@@ -5,6 +5,12 @@
 
 namespace velk::app {
 
+// The modes this program carries so far.
+class Win32ModeFactory final : public ModeFactory {
+public:
+    std::unique_ptr<Mode> makeTrack(AppContext& context, const std::string& track) override;
+};
+
 // The engine's services on Windows.
 class Win32Services final : public EngineServices {
 public:
@@ -22,7 +28,7 @@ public:
     void showErrorBox(const std::string& text) override;
 
 private:
-    ModeFactory factory_;
+    Win32ModeFactory factory_;
     MonotonicClock clock_;
 };
 
