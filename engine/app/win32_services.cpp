@@ -9,6 +9,7 @@
 #include "engine/render/d3d9_device.h"
 #include "engine/render/presentation.h"
 #include "engine/render/win32_game_window.h"
+#include "engine/vehicle/car_viewer.h"
 #include "engine/world/track_viewer.h"
 
 #include <windows.h>
@@ -28,6 +29,8 @@ public:
 std::unique_ptr<Mode> Win32ModeFactory::makeTrack(AppContext& context, const std::string& track) {
     return std::make_unique<TrackViewer>(context, track);
 }
+
+std::unique_ptr<Mode> Win32ModeFactory::makeCar(AppContext& context) { return std::make_unique<CarViewer>(context); }
 
 std::string Win32Services::programPath() { return platform::programPath(); }
 

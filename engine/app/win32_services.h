@@ -9,6 +9,7 @@ namespace velk::app {
 class Win32ModeFactory final : public ModeFactory {
 public:
     std::unique_ptr<Mode> makeTrack(AppContext& context, const std::string& track) override;
+    std::unique_ptr<Mode> makeCar(AppContext& context) override;
 };
 
 // The engine's services on Windows.

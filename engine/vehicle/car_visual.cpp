@@ -1,0 +1,119 @@
+#include "engine/vehicle/car_visual.h"
+
+#include "common/log.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace velk {
+namespace {
+
+D3DMATRIX toD3D(const Mat4& m) {
+    D3DMATRIX d;
+    std::memcpy(&d, m.m.data(), sizeof d);
+    return d;
+}
+
+}  // namespace
+
+CarMesh CarMesh::create(IDirect3DDevice9* device, const Model& model) {
+    if (model.vertexSize != 36) throw std::runtime_error(model.name + ": kein Auto-Vertexformat (36 Byte)");
+    CarMesh mesh;
+    mesh.mesh_ = Mesh::create(device, model);
+    return mesh;
+}
+
+CarVisual::CarVisual(IDirect3DDevice9* device, TextureStore& store, const CarAssembly& car)
+    : store_(store), instances_(car.instances), restHeight_(car.restHeight) {
+    for (const TextureImage* image : car.texturesToUpload()) store.add(*image);
+    meshes_.reserve(car.models.size());
+    for (const Model* model : car.models) meshes_.push_back(CarMesh::create(device, *model));
+    for (int k = 0; k < 4; ++k) wheelsAtRest_[static_cast<std::size_t>(k)] = car.wheelRestTransform(k);
+    logCarWarnings(car);
+}
+
+void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pass, const std::array<Mat4, 4>* wheels,
+                     IDirect3DBaseTexture9* environment, bool mirrored) const {
+    // The world renderer leaves its shaders bound; cars use the fixed pipeline.
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, pass == CarDrawPass::opaque);
+    device->SetRenderState(D3DRS_ALPHAREF, 128);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    for (DWORD stage = 1; stage < 4; ++stage) device->SetTexture(stage, nullptr);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+
+    for (const PartInstance& instance : instances_) {
+        Mat4 transform = instance.transform;
+        if (instance.wheel >= 0 && instance.wheel < 4)
+            transform = transform * (wheels ? (*wheels)[static_cast<std::size_t>(instance.wheel)]
+                                            : wheelsAtRest_[static_cast<std::size_t>(instance.wheel)]);
+        const D3DMATRIX matrix = toD3D(transform * world);
+        const Mesh& mesh = meshes_.at(instance.model).mesh();
+        // The body shows a quarter of the environment; wheels stay as they are.
+        const bool reflective = environment && instance.wheel < 0 && pass == CarDrawPass::opaque;
+        if (reflective) {
+            device->SetTexture(1, environment);
+            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+            device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+            device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40FFFFFF);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDFACTORALPHA);
+            device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+        }
+        device->SetTransform(D3DTS_WORLD, &matrix);
+        mesh.bind(device);
+        const std::vector<DrawGroup>& groups = mesh.groups();
+        if (groups.size() != instance.looks.size())
+            throw std::logic_error("CarMesh::draw: je Gruppe genau ein SurfaceLook");
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const SurfaceLook& look = instance.looks[g];
+            if (look.pass != pass || look.hidden || look.textureHash == kDefaultAlphaTexture) continue;
+            if (!store_.contains(look.textureHash)) continue;
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, look.blended);
+            if (look.blended) {
+                device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            }
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, look.alphaTested);
+            // A mirrored car turns its faces round.
+            device->SetRenderState(D3DRS_CULLMODE, look.blended ? D3DCULL_NONE : mirrored ? D3DCULL_CCW : D3DCULL_CW);
+            device->SetTexture(0, store_.find(look.textureHash));
+            mesh.drawGroup(device, groups[g]);
+        }
+        if (reflective) {
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+            device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+            device->SetTexture(1, nullptr);
+        }
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+}
+
+void CarVisual::drawBoth(IDirect3DDevice9* device, const Mat4& world, IDirect3DBaseTexture9* environment,
+                         bool mirrored) const {
+    draw(device, world, CarDrawPass::opaque, nullptr, environment, mirrored);
+    draw(device, world, CarDrawPass::blended, nullptr, nullptr, mirrored);
+}
+
+Mat4 mirroredInGround(const Mat4& world, float ground) {
+    Mat4 flip;
+    flip.at(2, 2) = -1;
+    flip.at(3, 2) = 2 * ground;
+    return world * flip;
+}
+
+}  // namespace velk
