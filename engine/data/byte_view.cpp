@@ -8,4 +8,12 @@ void ByteView::throwReadOutOfRange() { throw std::out_of_range("ByteView::read a
 
 void ByteView::throwSubOutOfRange() { throw std::out_of_range("ByteView::sub außerhalb des Bereichs"); }
 
+std::string fixedText(ByteView record, std::uint64_t offset, std::uint32_t width) {
+    const ByteView field = record.sub(offset, width);
+    std::string text;
+    for (std::uint32_t i = 0; i < field.length() && field.data()[i] != 0; ++i)
+        text.push_back(static_cast<char>(field.data()[i]));
+    return text;
+}
+
 }  // namespace velk

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace velk {
@@ -54,5 +55,8 @@ private:
     const std::uint8_t* data_ = nullptr;
     std::uint32_t length_ = 0;
 };
+
+// A text field of `width` bytes at `offset`: up to its first NUL or its end.
+std::string fixedText(ByteView record, std::uint64_t offset, std::uint32_t width);
 
 }  // namespace velk

@@ -11,12 +11,4 @@ void throwTableError(const ChunkFile& file, std::string_view message) {
     throw std::runtime_error(text);
 }
 
-std::string fixedText(ByteView record, std::uint32_t offset, std::uint32_t width) {
-    const ByteView field = record.sub(offset, width);
-    std::string text;
-    for (std::uint32_t i = 0; i < field.length() && field.data()[i] != 0; ++i)
-        text.push_back(static_cast<char>(field.data()[i]));
-    return text;
-}
-
 }  // namespace velk

@@ -14,9 +14,6 @@ namespace velk {
 // brings its own.
 [[noreturn]] void throwTableError(const ChunkFile& file, std::string_view message);
 
-// A text field of `width` bytes: up to its first NUL or its end.
-std::string fixedText(ByteView record, std::uint32_t offset, std::uint32_t width);
-
 // The payload of a table chunk from its first byte, without alignment.
 inline ByteView tableBytes(const Chunk& chunk) { return ByteView(chunk.data, chunk.size); }
 

@@ -8,13 +8,6 @@
 namespace velk {
 namespace {
 
-std::string fixedText(ByteView view, uint32_t offset, uint32_t width) {
-    const ByteView field = view.sub(offset, width);
-    std::string text;
-    for (uint32_t i = 0; i < field.length() && field.data()[i] != 0; ++i) text += static_cast<char>(field.data()[i]);
-    return text;
-}
-
 TextureRecord parseRecord(ByteView r) {
     TextureRecord record;
     record.name = fixedText(r, 0, 24);

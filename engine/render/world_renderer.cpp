@@ -147,6 +147,18 @@ Mat4 cubeFaceView(int face, const Vec3& centre) {
 
 Mat4 cubeFaceProjection() { return perspective(1.0f, 1.0f, 0.5f, 3000.0f); }
 
+WorldFrameView cubeFaceFrame(const Mat4& faceView, const Mat4& faceProjection, const Vec3& centre, int faceSize,
+                             double time) {
+    WorldFrameView face;
+    face.position = centre;
+    face.direction = {faceView.at(0, 2), faceView.at(1, 2), faceView.at(2, 2)};
+    face.view = faceView;
+    face.projection = faceProjection;
+    face.viewportWidth = faceSize;
+    face.time = time;
+    return face;
+}
+
 void WorldRenderer::setTransformConstants(const PassContext& context, const Mat4& transform, int program) {
     const Mat4 objToClip = transposed(transform * context.viewProjection);
     device_.setVertexConstants(0, objToClip.m.data(), 4);

@@ -65,6 +65,10 @@ struct WorldFrameView : WorldView {
     std::function<void()> mainHook;
 };
 
+// The view of one face of the environment cube map drawn around `centre`.
+WorldFrameView cubeFaceFrame(const Mat4& faceView, const Mat4& faceProjection, const Vec3& centre, int faceSize,
+                             double time);
+
 struct WorldFrameStats {
     std::uint32_t items = 0;
     std::uint32_t reflectionItems = 0;

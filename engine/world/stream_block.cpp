@@ -12,12 +12,6 @@ void forEachRecord(ByteView raw, std::uint32_t size, Callback&& record) {
     for (std::uint32_t at = 0; raw.length() - at >= size; at += size) record(raw.sub(at, size));
 }
 
-std::string zeroEndedText(ByteView view, std::uint32_t width) {
-    std::string text;
-    for (std::uint32_t i = 0; i < width && view.u8(i) != 0; ++i) text += static_cast<char>(view.u8(i));
-    return text;
-}
-
 ScenerySlot readSlot(ByteView r) {
     ScenerySlot slot;
     for (std::uint32_t i = 0; i < kLodLevels; ++i) {
@@ -87,7 +81,7 @@ std::vector<TextureAnimation> readTextureAnimations(const ChunkFile& file) {
             } else if (chunk.id == kAnimationRecordsId) {
                 forEachRecord(raw, kAnimationRecordSize, [&](ByteView r) {
                     TextureAnimation a;
-                    a.name = zeroEndedText(r, 24);
+                    a.name = fixedText(r, 0, 24);
                     a.value24 = r.u32(24);
                     a.frameCount = r.i32(28);
                     a.frameRate = r.u32(32);

@@ -7,14 +7,6 @@
 namespace velk {
 namespace {
 
-std::string fixedText(ByteView view, std::uint32_t offset, std::uint32_t width) {
-    const ByteView field = view.sub(offset, width);
-    std::string text;
-    for (std::uint32_t i = 0; i < field.length() && field.data()[i] != 0; ++i)
-        text += static_cast<char>(field.data()[i]);
-    return text;
-}
-
 // Calls `record(view)` for every whole record of the payload; trailing bytes
 // are left alone.
 template <class Callback>

@@ -126,14 +126,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             environment->render(
                 view.position,
                 [&](const Mat4& faceView, const Mat4& faceProjection) {
-                    WorldFrameView face;
-                    face.position = view.position;
-                    face.direction = {faceView.at(0, 2), faceView.at(1, 2), faceView.at(2, 2)};
-                    face.view = faceView;
-                    face.projection = faceProjection;
-                    face.viewportWidth = 128;
-                    face.time = view.time;
-                    renderer.drawWorld(world, face);
+                    renderer.drawWorld(world, cubeFaceFrame(faceView, faceProjection, view.position, 128, view.time));
                 },
                 0xFF000000);
         };
