@@ -194,7 +194,10 @@ VehicleParams physics(const CarSpec& s, std::size_t index) {
     p.steeringFactor = 0.95f + 0.025f * static_cast<float>(index % 4);
     p.brakeTorque = 0.22f * s.mass / 1.3f;
     p.handbrakeTorque = 0.3f;
-    p.brakeBalance = s.drive == Drive::Front ? 0.36f : 0.42f;
+    // The rear brakes get the rear axle's share of the load in a 1 g stop, so
+    // that the front wheels reach their grip first: rear wheels that lock
+    // first lose their side grip and a small correction spins the car.
+    p.brakeBalance = 0.5f - comX / s.wheelbase - p.centreOfMass.z / s.wheelbase;
     p.rearSlide = {0.3f, 0.6f};
     p.yawTorqueLimit = s.drive == Drive::All ? 6.0f : 0.0f;
     p.nitrousCapacity = s.nitrous;
