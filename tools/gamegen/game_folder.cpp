@@ -1,5 +1,6 @@
 #include "tools/gamegen/game_folder.h"
 
+#include "tools/gamegen/demo_cars.h"
 #include "tools/gamegen/demo_city.h"
 #include "tools/gamegen/demo_database.h"
 #include "tools/gamegen/demo_fonts.h"
@@ -46,6 +47,7 @@ void writeDemoGame(const std::filesystem::path& root) {
 
     // The track bundle again, now with the city around its routes.
     writeDemoCity(root);
+    writeDemoCars(root);
 }
 
 }  // namespace velk::gamegen
