@@ -1,14 +1,19 @@
 // velk-bench: one 1/60-s frame of a car driving over a generated road of
 // rolling quads, with the four wheel casts of each sub-step going to the
-// track collision as in a race.
+// track collision as in a race; and one frame of a demo car driving laps of
+// the demo city.
 #include "engine/data/file_access.h"
 #include "engine/vehicle/car_physics.h"
 #include "engine/world/track_collision.h"
+#include "tests/unit/vehicle/circuit_driver.h"
 #include "tools/gamegen/collision_writer.h"
+#include "tools/gamegen/demo_city.h"
+#include "tools/gamegen/demo_garage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,5 +108,62 @@ void BM_CarPhysicsStep(benchmark::State& state) {
     state.counters["wheels"] = car.wheelsOnGround();
 }
 BENCHMARK(BM_CarPhysicsStep);
+
+}  // namespace
+
+namespace {
+
+const velk::TrackCollision& demoCityCollision() {
+    static const velk::TrackCollision collision = [] {
+        velk::gamegen::ChunkWriter w;
+        velk::gamegen::writeCollision(w, velk::gamegen::buildCity(velk::gamegen::demoCityOptions()).collision);
+        return velk::TrackCollision(velk::makeChunkFile("Tracks\\TRACKB1001.lzc", w.finish()));
+    }();
+    return collision;
+}
+
+velk::VehicleParams demoCar(const std::string& name) {
+    for (const velk::gamegen::CarTypeEntry& car : velk::gamegen::demoCarTypes())
+        if (car.params.name == name) return car.params;
+    return {};
+}
+
+std::vector<velk::test::PathPoint> demoCircuit() {
+    const velk::gamegen::CityLayout layout = velk::gamegen::demoCityLayout();
+    const float length = layout.circuitLength();
+    const int n = static_cast<int>(std::lround(length));
+    std::vector<velk::test::PathPoint> points;
+    for (int i = 0; i < n; ++i) {
+        const velk::gamegen::CircuitPoint p =
+            velk::gamegen::circuitPointAt(layout, length * static_cast<float>(i) / static_cast<float>(n));
+        points.push_back({p.x, p.y});
+    }
+    return points;
+}
+
+// The RX7 driving laps of the demo city under the lap test's driver, back to
+// the start line after every lap: straights, braking, the four bends, kerbs
+// near and the wheel casts going to the city's collision.
+void BM_CarPhysicsStepDemoCity(benchmark::State& state) {
+    const velk::TrackCollision& ground = demoCityCollision();
+    velk::CarPhysics car(demoCar(velk::gamegen::kDemoDefaultCar), ground);
+    velk::test::CircuitDriver driver(demoCircuit());
+    driver.start(car);
+    int laps = 0;
+    double speedSum = 0;
+    for (auto _ : state) {
+        car.step(driver.controls(car), 1.0f / 60);
+        if (driver.progress() >= driver.length()) {
+            driver.start(car);
+            ++laps;
+        }
+        speedSum += car.speed();
+        benchmark::DoNotOptimize(car.position());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["laps"] = laps;
+    state.counters["mean_kmh"] = state.iterations() > 0 ? speedSum / static_cast<double>(state.iterations()) * 3.6 : 0;
+}
+BENCHMARK(BM_CarPhysicsStepDemoCity);
 
 }  // namespace
