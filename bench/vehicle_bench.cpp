@@ -6,6 +6,7 @@
 #include "engine/vehicle/car_physics.h"
 #include "engine/world/track_collision.h"
 #include "tests/unit/vehicle/circuit_driver.h"
+#include "tests/unit/vehicle/test_car.h"
 #include "tools/gamegen/collision_writer.h"
 #include "tools/gamegen/demo_city.h"
 #include "tools/gamegen/demo_garage.h"
@@ -45,51 +46,9 @@ const velk::TrackCollision& roadSurface() {
     return collision;
 }
 
-velk::VehicleParams benchCar() {
-    velk::VehicleParams p;
-    p.name = "BENCHCAR";
-    p.centreOfMass = {0.05f, 0, 0.5f};
-    const float x[4] = {1.3f, 1.3f, -1.3f, -1.3f};
-    const float y[4] = {0.76f, -0.76f, 0.78f, -0.78f};
-    for (std::size_t i = 0; i < 4; ++i) {
-        p.wheels[i].position = {x[i], y[i], 0.31f};
-        p.wheels[i].tyreRadius = 0.31f;
-    }
-    for (velk::TyreParams& t : p.tyre) t = {8, 2.5f, 1.1f, 0, 1.2f};
-    p.mass = 1.3f;
-    p.inertiaBox = {4.3f, 1.8f, 1.3f};
-    p.inertia = {0.534f, 0, 0, 0, 0, 2.19f, 0, 0, 0, 0, 2.35f, 0, 0, 0, 0, 1};
-    p.inertiaScale = 1;
-    for (velk::SuspensionParams& s : p.suspension) s = {2, 35, 2.5f, 3.5f, 10, 0.1f, -0.12f};
-    p.launchFactor = 0.5f;
-    p.finalDrive = {4.1f, 4.1f};
-    p.rearDriveShare = 1;
-    p.clutchCapacity = 0.006f;
-    p.gearCount = 6;
-    p.clutchRate = 6;
-    p.ratios = {-3.2f, 0, 3.3f, 2.1f, 1.5f, 1.15f, 0.95f, 0.8f};
-    p.idleRpm = 900;
-    p.redlineRpm = 6500;
-    p.maxRpm = 7000;
-    p.engineInertia = 0.00018f;
-    p.torque = {0.16f, 0.19f, 0.22f, 0.24f, 0.25f, 0.25f, 0.24f, 0.22f, 0.19f};
-    p.engineBrake = {0.03f, 0.05f, 0.07f};
-    p.downforce = {0.002f, 0.003f};
-    p.downforceFactor = 1;
-    p.steeringFactor = 1;
-    p.brakeTorque = 0.2f;
-    p.handbrakeTorque = 0.8f;
-    p.brakeBalance = 0.35f;
-    p.rearSlide = {0.5f, 0.5f};
-    p.nitrousCapacity = 6;
-    p.nitrousShots = 3;
-    p.nitrousTorque = 0.15f;
-    return p;
-}
-
 void BM_CarPhysicsStep(benchmark::State& state) {
     const velk::TrackCollision& ground = roadSurface();
-    velk::CarPhysics car(benchCar(), ground);
+    velk::CarPhysics car(velk::test::testCar(), ground);
     car.placeMoving(0, 0, 0, 0, 20, true);
     velk::DriveControls controls;
     int frame = 0;
