@@ -49,7 +49,8 @@ CarAssembly buildCar(const CarCatalog& catalog, const std::string& carName, cons
 
     car.libraries.emplace(nameHash(carName),
                           std::make_shared<const ModelLibrary>(loadModelLibrary(catalog.files(), carName)));
-    car.parts = chooseCarParts(catalog.parts, carName, car.traffic, options);
+    car.partDatabase = catalog.parts;
+    car.parts = chooseCarParts(*car.partDatabase, carName, car.traffic, options);
     const std::string skinName = car_build::remapTextures(car);
     car_build::remapMaterials(car);
     car_build::placeParts(catalog, car);

@@ -105,8 +105,9 @@ struct CarAssembly {
 
     std::vector<std::string> warnings;  // each text once
 
-    // The parts chosen; they point into the catalog's part database.
+    // The parts chosen, pointing into the part database that the car keeps.
     CarPartChoice parts;
+    std::shared_ptr<const CarPartDatabase> partDatabase;
 
     // Every texture of the car's own folder, then the skin.
     std::vector<const TextureImage*> texturesToUpload() const;

@@ -8,7 +8,7 @@ CarCatalog::CarCatalog(const std::string& gameFolder) : CarCatalog(std::make_sha
 
 CarCatalog::CarCatalog(std::shared_ptr<const CarFileSource> files) : files_(std::move(files)) {
     const ChunkFile global = files_->load(kGlobalBundlePath);
-    parts = loadCarPartDatabase(global);
+    parts = std::make_shared<const CarPartDatabase>(loadCarPartDatabase(global));
     carTypes = loadCarTypes(global);
     for (CarMaterial& material : loadCarMaterials(global)) {
         const std::uint32_t key = material.key;

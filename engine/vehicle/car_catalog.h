@@ -31,7 +31,8 @@ public:
     const CarMaterial* findMaterial(std::uint32_t nameHash) const;
     const TextureImage* findTexture(std::uint32_t nameHash) const;
 
-    CarPartDatabase parts;
+    // Shared with the cars built from it, whose chosen parts point into it.
+    std::shared_ptr<const CarPartDatabase> parts;
     std::vector<VehicleParams> carTypes;
     std::unordered_map<std::uint32_t, CarMaterial> materials;  // by the record's key, the name hash
     // The shared textures, a later pack's texture replacing an earlier one of
