@@ -6,6 +6,7 @@
 #include "engine/data/track_routes.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/game_window.h"
+#include "engine/vehicle/car_viewer.h"
 #include "engine/world/wall_outline_d3d.h"
 
 #include <cstring>
@@ -36,6 +37,13 @@ TrackViewer::TrackViewer(app::AppContext& context, const std::string& trackText)
     renderer_ = std::make_unique<WorldRenderer>(*worldDevice_);
     renderer_->keepTargets(true);
 
+    catalog_ = std::make_unique<CarCatalog>(folder);
+    uploadCatalogTextures(*textures_, *catalog_);
+    CarOptions options;
+    options.paint = context.options.paint.empty() ? kDefaultCarPaint : context.options.paint;
+    options.rim = context.options.rim;
+    car_ = std::make_unique<CarVisual>(device_, *textures_, buildCar(*catalog_, context.options.car, options));
+
     const ChunkFile bundle = loadChunkFile(joinPath(joinPath(folder, "Tracks"), "TRACKB" + trackText + ".lzc"));
     const RouteNetwork routes = loadRoutes(bundle);
     const TrackCollision collision(bundle);
@@ -43,7 +51,8 @@ TrackViewer::TrackViewer(app::AppContext& context, const std::string& trackText)
     for (const RouteNode& node : routes.nodes) nodes.emplace_back(node.x, node.y);
     const ViewerStart start = viewerStart(
         nodes, [&](float x, float y) { return collision.groundHeight(x, y); },
-        [&](float x, float y) { return world_->sceneryHeight(x, y); }, 0.0f);
+        [&](float x, float y) { return world_->sceneryHeight(x, y); }, car_->restHeight());
+    groundAtStart_ = start.point.z;
     carTransform_ = start.carTransform;
     camera_ = start.camera;
     if (start.onRoute)
@@ -55,6 +64,7 @@ TrackViewer::TrackViewer(app::AppContext& context, const std::string& trackText)
 TrackViewer::~TrackViewer() {
     // The device objects go before the store and the meshes they point into.
     environment_.reset();
+    car_.reset();
     renderer_.reset();
     world_.reset();
     worldDevice_.reset();
@@ -92,14 +102,8 @@ void TrackViewer::drawEnvironment(const WorldFrameView& view) {
     environment_->render(
         view.position,
         [&](const Mat4& faceView, const Mat4& faceProjection) {
-            WorldFrameView face;
-            face.position = view.position;
-            face.direction = {faceView.at(0, 2), faceView.at(1, 2), faceView.at(2, 2)};
-            face.view = faceView;
-            face.projection = faceProjection;
-            face.viewportWidth = static_cast<int>(kCubeMapSize);
-            face.time = view.time;
-            renderer_->drawWorld(*world_, face);
+            renderer_->drawWorld(*world_, cubeFaceFrame(faceView, faceProjection, view.position,
+                                                        static_cast<int>(kCubeMapSize), view.time));
         },
         0xFF000000);
 }
@@ -119,6 +123,13 @@ void TrackViewer::draw() {
     view.time = time_;
     view.headlights = true;
     view.headlightSource = carTransform_;
+    // The car in the wet road and on it; the reflection's own view is set by then.
+    view.reflectionHook = [&] {
+        car_->drawBoth(device_, mirroredInGround(carTransform_, groundAtStart_), nullptr, true);
+    };
+    view.mainHook = [&] {
+        car_->drawBoth(device_, carTransform_, environment_ ? environment_->texture() : nullptr);
+    };
 
     drawEnvironment(view);
     renderer_->drawWorld(*world_, view);

@@ -6,6 +6,8 @@
 #include "engine/render/texture_store.h"
 #include "engine/render/world_assets.h"
 #include "engine/render/world_renderer.h"
+#include "engine/vehicle/car_catalog.h"
+#include "engine/vehicle/car_visual.h"
 #include "engine/world/track_collision.h"
 #include "engine/world/track_world.h"
 #include "engine/world/viewer_camera.h"
@@ -41,6 +43,9 @@ private:
     std::unique_ptr<D3D9WorldDevice> worldDevice_;
     std::unique_ptr<WorldRenderer> renderer_;
     std::unique_ptr<EnvironmentCubeMap> environment_;
+    std::unique_ptr<CarCatalog> catalog_;
+    std::unique_ptr<CarVisual> car_;
+    float groundAtStart_ = 0;
     std::vector<OutlineSegment> outline_;
     Mat4 carTransform_;
     ViewerCamera camera_;

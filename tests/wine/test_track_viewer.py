@@ -43,6 +43,13 @@ class TrackViewer(unittest.TestCase):
         self.assertLess(max(r, g, b) - min(r, g, b), 40, "grey road below")
         self.assertGreater(min(r, g, b), 15, "grey road below")
 
+    def test_the_car_stands_at_the_start_in_front_of_the_camera(self):
+        bmp = Bitmap(self.start.folder / "shot.bmp")
+        # The default car's blue paint, in the middle of the picture where the camera looks.
+        blue = sum(1 for y in range(190, 260) for x in range(280, 360)
+                   if (lambda p: p[2] > p[0] + 60 and p[2] > 120)(bmp.pixel(x, y)))
+        self.assertGreater(blue, 150)
+
     def test_camera_option_moves_the_view(self):
         self.assertEqual(self.above.code, 0, self.above.log)
         start, above = Bitmap(self.start.folder / "shot.bmp"), Bitmap(self.above.folder / "shot.bmp")
