@@ -14,7 +14,9 @@
 // back-face culling for opaque ones. An instance's world matrix is its
 // `transform` × the car's world matrix, and for wheels (wheel >= 0)
 // `transform` × the live wheel transform (at rest `wheelRestTransform`) × the
-// car's world matrix.
+// car's world matrix. The neon model is listed but not placed: it is drawn
+// under the car in the neon colours; the shadow textures are named by
+// `shadowInGame` and `shadowFrontEnd`.
 #include "engine/data/car_materials.h"
 #include "engine/data/vehicle_params.h"
 #include "engine/render/model.h"
