@@ -51,7 +51,7 @@ Font onlyFont(const ChunkFile& file) {
     return fonts.front();
 }
 
-Font fontOf(const FontSpec& spec) { return onlyFont(fileWithPayload(gamegen::fontPayload(spec))); }
+Font fontOf(const FontSpec& described) { return onlyFont(fileWithPayload(gamegen::fontPayload(described))); }
 
 TEST(FontSet, ReadsEveryFieldThroughTheWriter) {
     // Written out of order; the reader sorts by code.
@@ -85,8 +85,8 @@ TEST(FontSet, ReadsEveryFieldThroughTheWriter) {
 }
 
 TEST(FontSet, BytesOutsideTheFieldsAreNotRead) {
-    const FontSpec spec = fontSpec("F", {{u'x', 5, 9, 10, 20, 1, 2, 6}});
-    Bytes payload = gamegen::fontPayload(spec);
+    const FontSpec described = fontSpec("F", {{u'x', 5, 9, 10, 20, 1, 2, 6}});
+    Bytes payload = gamegen::fontPayload(described);
     // Header bytes between the fields and bytes 8, 11, 12 and 13 of the record.
     for (std::size_t at : {516u, 517u, 520u, 521u, 528u, 529u, 536u + 8, 536u + 11, 536u + 12, 536u + 13})
         payload[at] = 0xA5;
@@ -102,9 +102,9 @@ TEST(FontSet, BytesOutsideTheFieldsAreNotRead) {
 }
 
 TEST(FontSet, NamesFillingTheirFieldsHaveNoTerminator) {
-    FontSpec spec = fontSpec(std::string(256, 'N'));
-    spec.textureName = std::string(256, 't');
-    const Font font = fontOf(spec);
+    FontSpec described = fontSpec(std::string(256, 'N'));
+    described.textureName = std::string(256, 't');
+    const Font font = fontOf(described);
     EXPECT_EQ(font.name, std::string(256, 'N'));
     EXPECT_EQ(font.textureName, std::string(256, 't'));
     EXPECT_EQ(font.textureHash, nameHash(std::string(256, 'T')));
@@ -112,10 +112,10 @@ TEST(FontSet, NamesFillingTheirFieldsHaveNoTerminator) {
 
 TEST(FontSet, TableOffsetIsCountedFromTheMagic) {
     // 40 bytes of padding after the header; the table starts at 512 + 64.
-    FontSpec spec = fontSpec("F");
-    spec.tableOffset = 64;
-    spec.glyphCount = 1;
-    Bytes payload = gamegen::fontPayload(spec);
+    FontSpec described = fontSpec("F");
+    described.tableOffset = 64;
+    described.glyphCount = 1;
+    Bytes payload = gamegen::fontPayload(described);
     payload.resize(576, 0xEE);
     const Bytes record = {0x41, 0, 3, 4, 5, 0, 6, 0, 0, 0xFF, 0xFE, 0, 0, 0, 9, 0};
     payload.insert(payload.end(), record.begin(), record.end());
@@ -154,31 +154,31 @@ struct BadFont {
 
 void PrintTo(const BadFont& c, std::ostream* os) { *os << c.what; }
 
-Bytes payloadOf(FontSpec spec) { return gamegen::fontPayload(spec); }
+Bytes payloadOf(FontSpec described) { return gamegen::fontPayload(described); }
 
 Bytes truncated(Bytes payload, std::size_t size) {
     payload.resize(size);
     return payload;
 }
 
-FontSpec withMagic(FontSpec spec, const char* magic) {
-    spec.magic = magic;
-    return spec;
+FontSpec withMagic(FontSpec described, const char* magic) {
+    described.magic = magic;
+    return described;
 }
 
-FontSpec withFlags(FontSpec spec, std::uint32_t flags) {
-    spec.flags = flags;
-    return spec;
+FontSpec withFlags(FontSpec described, std::uint32_t flags) {
+    described.flags = flags;
+    return described;
 }
 
-FontSpec withCount(FontSpec spec, std::uint16_t count) {
-    spec.glyphCount = count;
-    return spec;
+FontSpec withCount(FontSpec described, std::uint16_t count) {
+    described.glyphCount = count;
+    return described;
 }
 
-FontSpec withTable(FontSpec spec, std::uint32_t offset) {
-    spec.tableOffset = offset;
-    return spec;
+FontSpec withTable(FontSpec described, std::uint32_t offset) {
+    described.tableOffset = offset;
+    return described;
 }
 
 const FontSpec kTwoGlyphs = fontSpec("ZWEI", {{u'A', 5, 9, 1, 1, 0, 0, 6}, {u'B', 5, 9, 8, 1, 0, 0, 6}});
