@@ -8,6 +8,14 @@
 namespace velk {
 namespace {
 
+// A transform that mirrors (negative determinant) turns the faces' winding round.
+bool mirrors(const Mat4& m) {
+    const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+                      m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+                      m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+    return det < 0;
+}
+
 D3DMATRIX toD3D(const Mat4& m) {
     D3DMATRIX d;
     std::memcpy(&d, m.m.data(), sizeof d);
@@ -29,11 +37,16 @@ CarVisual::CarVisual(IDirect3DDevice9* device, TextureStore& store, const CarAss
     meshes_.reserve(car.models.size());
     for (const Model* model : car.models) meshes_.push_back(CarMesh::create(device, *model));
     for (int k = 0; k < 4; ++k) wheelsAtRest_[static_cast<std::size_t>(k)] = car.wheelRestTransform(k);
+    if (car.neonModelIndex) {
+        neon_ = *car.neonModelIndex;
+        const NeonColour& c = car.neonColour;
+        neonColour_ = std::uint32_t{c[3]} << 24 | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
+    }
     logCarWarnings(car);
 }
 
 void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pass, const std::array<Mat4, 4>* wheels,
-                     IDirect3DBaseTexture9* environment, bool mirrored) const {
+                     IDirect3DBaseTexture9* environment) const {
     // The world renderer leaves its shaders bound; cars use the fixed pipeline.
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
@@ -55,7 +68,9 @@ void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pa
         if (instance.wheel >= 0 && instance.wheel < 4)
             transform = transform * (wheels ? (*wheels)[static_cast<std::size_t>(instance.wheel)]
                                             : wheelsAtRest_[static_cast<std::size_t>(instance.wheel)]);
-        const D3DMATRIX matrix = toD3D(transform * world);
+        const Mat4 placed = transform * world;
+        const D3DMATRIX matrix = toD3D(placed);
+        const bool turned = mirrors(placed);
         const Mesh& mesh = meshes_.at(instance.model).mesh();
         // The body shows a quarter of the environment; wheels stay as they are.
         const bool reflective = environment && instance.wheel < 0 && pass == CarDrawPass::opaque;
@@ -86,7 +101,7 @@ void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pa
             }
             device->SetRenderState(D3DRS_ALPHATESTENABLE, look.alphaTested);
             // A mirrored car turns its faces round.
-            device->SetRenderState(D3DRS_CULLMODE, look.blended ? D3DCULL_NONE : mirrored ? D3DCULL_CCW : D3DCULL_CW);
+            device->SetRenderState(D3DRS_CULLMODE, look.blended ? D3DCULL_NONE : turned ? D3DCULL_CCW : D3DCULL_CW);
             device->SetTexture(0, store_.find(look.textureHash));
             mesh.drawGroup(device, groups[g]);
         }
@@ -97,16 +112,37 @@ void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pa
             device->SetTexture(1, nullptr);
         }
     }
+    // The neon glows under the car in its colour, added onto the ground.
+    if (neon_ && pass == CarDrawPass::blended) {
+        const D3DMATRIX matrix = toD3D(world);
+        const Mesh& mesh = meshes_.at(*neon_).mesh();
+        device->SetTransform(D3DTS_WORLD, &matrix);
+        mesh.bind(device);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, neonColour_);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+        for (const DrawGroup& group : mesh.groups()) mesh.drawGroup(device, group);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    }
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 
-void CarVisual::drawBoth(IDirect3DDevice9* device, const Mat4& world, IDirect3DBaseTexture9* environment,
-                         bool mirrored) const {
-    draw(device, world, CarDrawPass::opaque, nullptr, environment, mirrored);
-    draw(device, world, CarDrawPass::blended, nullptr, nullptr, mirrored);
+void CarVisual::drawBoth(IDirect3DDevice9* device, const Mat4& world, IDirect3DBaseTexture9* environment) const {
+    draw(device, world, CarDrawPass::opaque, nullptr, environment);
+    draw(device, world, CarDrawPass::blended, nullptr, nullptr);
 }
 
 Mat4 mirroredInGround(const Mat4& world, float ground) {

@@ -8,6 +8,7 @@
 #include <d3d9.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -31,13 +32,12 @@ public:
 
     // Draws one pass with the device's current view and projection. Wheels
     // take their live transform when given, else their place at rest.
-    // `environment` (optional) is reflected by the body.
+    // `environment` (optional) is reflected by the body. A mirrored world
+    // matrix (the car in the wet road) turns the culling round by itself.
     void draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pass,
-              const std::array<Mat4, 4>* wheels = nullptr, IDirect3DBaseTexture9* environment = nullptr,
-              bool mirrored = false) const;
+              const std::array<Mat4, 4>* wheels = nullptr, IDirect3DBaseTexture9* environment = nullptr) const;
     // Both passes.
-    void drawBoth(IDirect3DDevice9* device, const Mat4& world, IDirect3DBaseTexture9* environment = nullptr,
-                  bool mirrored = false) const;
+    void drawBoth(IDirect3DDevice9* device, const Mat4& world, IDirect3DBaseTexture9* environment = nullptr) const;
 
     float restHeight() const { return restHeight_; }
     std::size_t meshCount() const { return meshes_.size(); }
@@ -48,6 +48,8 @@ private:
     std::vector<PartInstance> instances_;
     std::array<Mat4, 4> wheelsAtRest_;
     float restHeight_ = 0;
+    std::optional<std::size_t> neon_;  // model drawn under the car in the neon colour
+    std::uint32_t neonColour_ = 0;     // ARGB
 };
 
 // A reflection of `world` in the ground plane at height `ground`.

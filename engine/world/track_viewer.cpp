@@ -125,7 +125,7 @@ void TrackViewer::draw() {
     view.headlightSource = carTransform_;
     // The car in the wet road and on it; the reflection's own view is set by then.
     view.reflectionHook = [&] {
-        car_->drawBoth(device_, mirroredInGround(carTransform_, groundAtStart_), nullptr, true);
+        car_->drawBoth(device_, mirroredInGround(carTransform_, groundAtStart_));
     };
     view.mainHook = [&] {
         car_->drawBoth(device_, carTransform_, environment_ ? environment_->texture() : nullptr);
