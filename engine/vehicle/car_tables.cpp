@@ -1,5 +1,7 @@
 #include "engine/vehicle/car_tables.h"
 
+#include "engine/data/car_tuning.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -90,15 +92,6 @@ float rowAt(int row, float column) {
     return kSideForce[row][c] + (kSideForce[row][c + 1] - kSideForce[row][c]) * f;
 }
 
-constexpr std::array<std::array<float, 27>, 3> kDriveClassRows{{
-    {-14, -11, -7, 0.55f, 0.55f, 0, 0.2f, 0.3f, 0.5f, 0, 0.05f, 0.1f, 0.15f, 1, 0.95f, 0.9f, 0.85f, 0.35f, 0.175f,
-     0.55f, 0.7f, 0.85f, 1, 1, 0, -0.7f, -0.9f},
-    {-9, -7.5f, -5, 0.55f, 0.5f, 0, 0.2f, 0.3f, 0.5f, 0, 0.05f, 0.1f, 0.15f, 1, 0.95f, 0.9f, 0.85f, 0.35f, 0.5f, 5,
-     4.6f, 4.3f, 4, 1.2f, 0, -0.7f, -0.9f},
-    {-10, -9, -8, 0.55f, 0.6f, 0, 0.15f, 0.2f, 0.3f, 0, 0.05f, 0.1f, 0.15f, 1, 0.95f, 0.9f, 0.85f, 0.35f, 0.825f,
-     1.3f, 1.35f, 1.4f, 1.4f, 1.1f, 0, -0.7f, -0.9f},
-}};
-
 }  // namespace
 
 float sideForce(float a, float load) {
@@ -124,7 +117,8 @@ float surfaceLimit(std::uint8_t surface) {
 }
 
 const std::array<float, 27>& driveClassRow(int driveClass) {
-    return kDriveClassRows[static_cast<std::size_t>(std::clamp(driveClass, 0, 2))];
+    // The rows of the drift tuning table: one table serves both.
+    return kDriftTuningTable[static_cast<std::size_t>(std::clamp(driveClass, 0, 2))];
 }
 
 float limiterCut(int gear) {
