@@ -84,13 +84,13 @@ struct SectionNumbers {
 };
 
 struct Section {
-    ScenerySectionSpec spec;
+    ScenerySectionSpec scenery;
     std::vector<ModelSpec> models;  // written into the section's own block
     std::map<std::string, std::uint16_t> slotOf;
 };
 
 struct SharedModel {
-    ModelSpec spec;
+    ModelSpec model;
     std::array<float, 3> min{}, max{};
     float radius = 0;
 };
@@ -98,8 +98,8 @@ struct SharedModel {
 std::uint16_t slotFor(Section& section, const std::string& key, const SlotSpec& slot) {
     auto it = section.slotOf.find(key);
     if (it != section.slotOf.end()) return it->second;
-    const auto index = static_cast<std::uint16_t>(section.spec.slots.size());
-    section.spec.slots.push_back(slot);
+    const auto index = static_cast<std::uint16_t>(section.scenery.slots.size());
+    section.scenery.slots.push_back(slot);
     section.slotOf.emplace(key, index);
     return index;
 }
@@ -185,7 +185,7 @@ void CityBuilder::wall(float x0, float y0, float x1, float y1, float height) {
 void CityBuilder::makeSharedModels() {
     auto add = [&](const std::string& name, MeshBuilder& mesh, std::array<float, 3> lo, std::array<float, 3> hi) {
         SharedModel m;
-        m.spec = mesh.build(name);
+        m.model = mesh.build(name);
         m.min = lo;
         m.max = hi;
         const float dx = std::max(-lo[0], hi[0]), dy = std::max(-lo[1], hi[1]), dz = std::max(-lo[2], hi[2]);
@@ -258,11 +258,11 @@ void CityBuilder::place(Section& section, const std::string& model, const std::a
                         std::uint32_t lod4) {
     const SharedModel& m = shared_.at(model);
     SlotSpec slot;
-    slot.models = {m.spec.nameHash, lod1, 0, 0, lod4, 0};
+    slot.models = {m.model.nameHash, lod1, 0, 0, lod4, 0};
     slot.thresholds = thresholds;
     slot.radius = m.radius;
     const std::uint16_t index = slotFor(section, model, slot);
-    section.spec.placements.push_back(placeModel(index, position, yaw, m.min, m.max, flags));
+    section.scenery.placements.push_back(placeModel(index, position, yaw, m.min, m.max, flags));
 }
 
 void CityBuilder::addGround() {
@@ -379,13 +379,13 @@ void CityBuilder::addBuilding(float x, float y, float yaw, float width, float de
                  kDusk);
         far.box(h(kFar), h(kRoof), {-width / 2, 0, 0}, {width / 2, depth, height}, 16.0f, kDusk);
         SharedModel m;
-        m.spec = near.build(name);
+        m.model = near.build(name);
         m.min = {-width / 2, 0, 0};
         m.max = {width / 2, depth, height};
         m.radius = std::sqrt(width * width / 4 + depth * depth + height * height);
         shared_[name] = std::move(m);
         SharedModel f = shared_[name];
-        f.spec = far.build(name + "_F");
+        f.model = far.build(name + "_F");
         shared_[name + "_F"] = std::move(f);
     }
     place(mainOf(x + (depth / 2) * -s, y + (depth / 2) * c), name, {x, y, 0}, yaw, kReflected, {48, 3, 0, 0, 16, 0},
@@ -470,7 +470,7 @@ void CityBuilder::addOptionalSections() {
     // 2651: the same for another track's layout.
     for (std::int16_t number : {std::int16_t(2650), std::int16_t(2651)}) {
         Section& s = sections_[number];
-        s.spec.number = number;
+        s.scenery.number = number;
         for (const auto& [p, q] : l_.innerStreets()) {
             const float dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
             const float inset = number == 2650 ? 14.0f : 30.0f;
@@ -487,7 +487,7 @@ void CityBuilder::addOptionalSections() {
 
 void CityBuilder::addSky() {
     Section& s = sections_[2600];
-    s.spec.number = 2600;
+    s.scenery.number = 2600;
     place(s, "SKYDOME", {0, 0, 0}, 0, 0, {0, 0, 0, 0, 0, 0});
 }
 
@@ -541,9 +541,9 @@ void CityBuilder::writeStreams(CityFiles& files) {
     const std::vector<AnimationSpec> animations{{"CITY_NEON", 2, {h(kNeon[0]), h(kNeon[1]), h(kNeon[2])}, -1}};
     std::vector<const ModelSpec*> models;
     for (const auto& [name, m] : shared_)
-        if (name != "SKYDOME") models.push_back(&m.spec);
+        if (name != "SKYDOME") models.push_back(&m.model);
     addBlock(shared, 1, "SHARED", 1, blockOf(models, nullptr, &pack, &animations));
-    addBlock(shared, 1, "SKY", 2600, blockOf({&shared_.at("SKYDOME").spec}, &sections_.at(2600).spec, nullptr, nullptr));
+    addBlock(shared, 1, "SKY", 2600, blockOf({&shared_.at("SKYDOME").model}, &sections_.at(2600).scenery, nullptr, nullptr));
 
     // One block per section, with the cell's ground model.
     std::vector<ModelSpec> groundModels;
@@ -575,12 +575,12 @@ void CityBuilder::writeStreams(CityFiles& files) {
                 p.boxMax[i] = static_cast<std::int16_t>(std::ceil(hi[i]));
             }
             p.position = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
-            section.spec.placements.insert(section.spec.placements.begin(), p);
+            section.scenery.placements.insert(section.scenery.placements.begin(), p);
             own.push_back(&ground);
             ++files.stats.models;
         }
-        if (section.spec.placements.empty()) continue;
-        addBlock(track, 2, "S" + std::to_string(number), number, blockOf(own, &section.spec, nullptr, nullptr));
+        if (section.scenery.placements.empty()) continue;
+        addBlock(track, 2, "S" + std::to_string(number), number, blockOf(own, &section.scenery, nullptr, nullptr));
     }
     files.stats.models += static_cast<std::uint32_t>(shared_.size());
     files.sharedStream = shared.bytes();
@@ -590,8 +590,8 @@ void CityBuilder::writeStreams(CityFiles& files) {
 CityFiles CityBuilder::build() {
     for (int r = 0; r < numbers_.rows; ++r)
         for (int c = 0; c < numbers_.columns; ++c) {
-            sections_[numbers_.main(c, r)].spec.number = numbers_.main(c, r);
-            sections_[numbers_.detail(c, r)].spec.number = numbers_.detail(c, r);
+            sections_[numbers_.main(c, r)].scenery.number = numbers_.main(c, r);
+            sections_[numbers_.detail(c, r)].scenery.number = numbers_.detail(c, r);
         }
     makeSharedModels();
     addGround();
@@ -663,9 +663,9 @@ CityFiles CityBuilder::build() {
     files.stats.animations = 1;
     files.stats.collisionPolygons = static_cast<std::uint32_t>(collision_.size());
     for (const auto& [number, section] : sections_) {
-        if (section.spec.placements.empty() || !wanted(number)) continue;
+        if (section.scenery.placements.empty() || !wanted(number)) continue;
         ++files.stats.sections;
-        files.stats.placements += static_cast<std::uint32_t>(section.spec.placements.size());
+        files.stats.placements += static_cast<std::uint32_t>(section.scenery.placements.size());
     }
     return files;
 }
