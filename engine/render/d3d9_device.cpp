@@ -1,5 +1,7 @@
 #include "engine/render/d3d9_device.h"
 
+#include <cstring>
+
 #include "common/log.h"
 #include "engine/render/bmp_writer.h"
 
@@ -214,6 +216,25 @@ bool D3D9Device::copyBackBufferTo(const std::string& path) {
                                                    locked.Pitch);
     copy->UnlockRect();
     return writeBytesToFile(path, bytes);
+}
+
+IDirect3DDevice9* direct3dOf(GraphicsDevice& device) {
+    auto* d3d = dynamic_cast<D3D9Device*>(&device);
+    if (!d3d) throw std::logic_error("this mode draws with the Direct3D 9 device");
+    return d3d->device();
+}
+
+D3DMATRIX toD3D(const Mat4& m) {
+    D3DMATRIX d;
+    static_assert(sizeof d == sizeof m.m);
+    std::memcpy(&d, m.m.data(), sizeof d);
+    return d;
+}
+
+void setViewProjection(IDirect3DDevice9* device, const Mat4& view, const Mat4& projection) {
+    const D3DMATRIX v = toD3D(view), p = toD3D(projection);
+    device->SetTransform(D3DTS_VIEW, &v);
+    device->SetTransform(D3DTS_PROJECTION, &p);
 }
 
 }  // namespace velk

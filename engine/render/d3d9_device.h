@@ -3,6 +3,7 @@
 // that a missing DirectX ends in a clear message instead of a loader error.
 #include "engine/render/com_ptr.h"
 #include "engine/render/graphics_device.h"
+#include "engine/world/mat4.h"
 
 #include <d3d9.h>
 
@@ -48,5 +49,14 @@ private:
     D3DPRESENT_PARAMETERS params_{};
     bool inScene_ = false;
 };
+
+// The engine's Direct3D 9 device behind a `GraphicsDevice`; a logic error
+// when the device is another kind (the modes that draw with Direct3D need it).
+IDirect3DDevice9* direct3dOf(GraphicsDevice& device);
+
+// A row-vector matrix as Direct3D takes it.
+D3DMATRIX toD3D(const Mat4& m);
+// The fixed pipeline's view and projection transforms.
+void setViewProjection(IDirect3DDevice9* device, const Mat4& view, const Mat4& projection);
 
 }  // namespace velk

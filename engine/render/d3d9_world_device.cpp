@@ -1,5 +1,6 @@
 #include "engine/render/d3d9_world_device.h"
 
+#include "engine/render/d3d9_device.h"
 #include "engine/render/shader_code.h"
 #include "engine/render/world_renderer.h"
 
@@ -29,12 +30,6 @@ constexpr D3DVERTEXELEMENT9 kDeclarationC[] = {
     D3DDECL_END()};
 
 constexpr UINT kReflectionWidth = 320, kReflectionHeight = 240;
-
-D3DMATRIX toD3D(const Mat4& m) {
-    D3DMATRIX d;
-    std::memcpy(&d, m.m.data(), sizeof d);
-    return d;
-}
 
 void sampler(IDirect3DDevice9* d, DWORD stage, DWORD address) {
     d->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
@@ -72,9 +67,7 @@ IDirect3DVertexDeclaration9* D3D9WorldDevice::declarationFor(std::uint32_t verte
 }
 
 void D3D9WorldDevice::setViewProjection(const Mat4& view, const Mat4& projection) {
-    const D3DMATRIX v = toD3D(view), p = toD3D(projection);
-    device_->SetTransform(D3DTS_VIEW, &v);
-    device_->SetTransform(D3DTS_PROJECTION, &p);
+    velk::setViewProjection(device_, view, projection);
 }
 
 void D3D9WorldDevice::setProgram(int program, bool mirror) {

@@ -33,11 +33,6 @@ struct HeadlightProjector {
 // left, up, position).
 HeadlightProjector headlightProjector(const Mat4& car);
 
-// A left-handed view matrix for Direct3D from a right-handed, z-up world.
-Mat4 lookAlong(const Vec3& eye, const Vec3& direction, const Vec3& up);
-Mat4 perspective(float xScale, float yScale, float zNear, float zFar);
-Mat4 transposed(const Mat4& m);
-
 // The sections whose lamps are drawn: the current area's list without hidden
 // entries and without numbers whose value modulo 100 is above 9, each once.
 std::vector<std::int16_t> lampSections(const TrackWorld& world);

@@ -8,21 +8,11 @@
 #include <stdexcept>
 
 namespace velk {
-namespace {
-
-IDirect3DDevice9* direct3d(GraphicsDevice& device) {
-    auto* d3d = dynamic_cast<D3D9Device*>(&device);
-    if (!d3d) throw std::logic_error("the car viewer needs the Direct3D 9 device");
-    return d3d->device();
-}
-
-}  // namespace
-
 void uploadCatalogTextures(TextureStore& store, const CarCatalog& catalog) {
     for (const auto& [hash, image] : catalog.textures) store.add(image);
 }
 
-CarViewer::CarViewer(app::AppContext& context) : context_(context), device_(direct3d(context.device)) {
+CarViewer::CarViewer(app::AppContext& context) : context_(context), device_(direct3dOf(context.device)) {
     catalog_ = std::make_unique<CarCatalog>(context.options.dataFolder);
     textures_ = std::make_unique<TextureStore>(device_);
     uploadCatalogTextures(*textures_, *catalog_);
@@ -51,11 +41,7 @@ void CarViewer::draw() {
     const Mat4 view = turntable_.view();
     const Mat4 projection =
         CarTurntable::projection(context_.device.backBufferWidth(), context_.device.backBufferHeight());
-    D3DMATRIX v, p;
-    std::memcpy(&v, view.m.data(), sizeof v);
-    std::memcpy(&p, projection.m.data(), sizeof p);
-    device_->SetTransform(D3DTS_VIEW, &v);
-    device_->SetTransform(D3DTS_PROJECTION, &p);
+    setViewProjection(device_, view, projection);
     // The car stands on the turntable's floor at its rest height.
     Mat4 world;
     world.at(3, 2) = car_->restHeight();

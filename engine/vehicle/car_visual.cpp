@@ -1,6 +1,7 @@
 #include "engine/vehicle/car_visual.h"
 
 #include "common/log.h"
+#include "engine/render/d3d9_device.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -14,12 +15,6 @@ bool mirrors(const Mat4& m) {
                       m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
                       m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
     return det < 0;
-}
-
-D3DMATRIX toD3D(const Mat4& m) {
-    D3DMATRIX d;
-    std::memcpy(&d, m.m.data(), sizeof d);
-    return d;
 }
 
 }  // namespace

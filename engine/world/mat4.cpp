@@ -1,6 +1,42 @@
 #include "engine/world/mat4.h"
 
+#include <cmath>
+
 namespace velk {
+namespace {
+
+Vec3 normalised(const Vec3& v) {
+    const float l = length(v);
+    return l > 0 ? v / l : Vec3{0, 0, 0};
+}
+
+}  // namespace
+
+Mat4 lookAlong(const Vec3& eye, const Vec3& direction, const Vec3& up) {
+    const Vec3 f = normalised(direction);
+    Vec3 right = normalised(cross(f, up));
+    if (lengthSquared(right) == 0) right = normalised(cross(f, Vec3{1, 0, 0}));
+    const Vec3 u = cross(right, f);
+    Mat4 m;
+    m.m = {right.x, u.x, f.x, 0, right.y, u.y, f.y, 0, right.z, u.z, f.z, 0,
+           -dot(right, eye), -dot(u, eye), -dot(f, eye), 1};
+    return m;
+}
+
+Mat4 perspective(float xScale, float yScale, float zNear, float zFar) {
+    Mat4 m;
+    const float q = zFar / (zFar - zNear);
+    m.m = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -zNear * q, 0};
+    return m;
+}
+
+Mat4 transposed(const Mat4& m) {
+    Mat4 t;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) t.at(r, c) = m.at(c, r);
+    return t;
+}
+
 
 Frustum frustumFromMatrix(const Mat4& vp) {
     // Clip space is (x, y, z, w) = point · M; the volume is -w <= x <= w,

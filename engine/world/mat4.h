@@ -32,6 +32,13 @@ inline Vec3 transformPoint(const Mat4& t, const Vec3& p) {
             p.x * t.at(0, 2) + p.y * t.at(1, 2) + p.z * t.at(2, 2) + t.at(3, 2)};
 }
 
+// A view matrix for Direct3D's left-handed view space (x right, y up, z
+// ahead) from the right-handed, z-up world, looking along `direction`.
+Mat4 lookAlong(const Vec3& eye, const Vec3& direction, const Vec3& up);
+// A left-handed perspective for row vectors.
+Mat4 perspective(float xScale, float yScale, float zNear, float zFar);
+Mat4 transposed(const Mat4& m);
+
 // A plane a·x + b·y + c·z + d = 0; points with a positive value are in front.
 struct Plane {
     float a = 0, b = 0, c = 0, d = 0;

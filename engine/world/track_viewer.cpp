@@ -18,16 +18,10 @@ namespace {
 constexpr int kFieldOfView = 13020;  // 1/65536 of a turn
 constexpr unsigned kCubeMapSize = 128;
 
-IDirect3DDevice9* direct3d(GraphicsDevice& device) {
-    auto* d3d = dynamic_cast<D3D9Device*>(&device);
-    if (!d3d) throw std::logic_error("the track viewer needs the Direct3D 9 device");
-    return d3d->device();
-}
-
 }  // namespace
 
 TrackViewer::TrackViewer(app::AppContext& context, const std::string& trackText)
-    : context_(context), device_(direct3d(context.device)) {
+    : context_(context), device_(direct3dOf(context.device)) {
     const std::string& folder = context.options.dataFolder;
     const int number = trackNumberOf(trackText);
     textures_ = std::make_unique<TextureStore>(device_);
@@ -138,11 +132,7 @@ void TrackViewer::draw() {
     context_.device.setFrameDefaults();
 
     if (!outline_.empty()) {
-        D3DMATRIX v, p;
-        std::memcpy(&v, view.view.m.data(), sizeof v);
-        std::memcpy(&p, view.projection.m.data(), sizeof p);
-        device_->SetTransform(D3DTS_VIEW, &v);
-        device_->SetTransform(D3DTS_PROJECTION, &p);
+        setViewProjection(device_, view.view, view.projection);
         drawWallOutline(device_, outline_, camera_.position.x, camera_.position.y, 150.0f);
     }
 }

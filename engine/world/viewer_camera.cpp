@@ -92,17 +92,11 @@ Mat4 viewerPerspective(int fov, int width, int height, float zNear, float zFar) 
 }
 
 Mat4 viewerView(const ViewerCamera& camera) {
-    // Left-handed view space (x right, y up, z ahead) from the z-up world.
     const Vec3 f = viewerDirection(camera);
-    Vec3 right = cross(f, Vec3{0, 0, 1});
-    const float l = length(right);
-    right = l > 0 ? right / l : Vec3{std::sin(camera.yaw), -std::cos(camera.yaw), 0};
-    const Vec3 up = cross(right, f);
-    const Vec3& e = camera.position;
-    Mat4 m;
-    m.m = {right.x, up.x, f.x, 0, right.y, up.y, f.y, 0, right.z, up.z, f.z, 0,
-           -dot(right, e), -dot(up, e), -dot(f, e), 1};
-    return m;
+    // Looking straight up or down, the yaw still decides which way is right.
+    const bool vertical = f.x == 0 && f.y == 0;
+    const Vec3 up = vertical ? Vec3{std::cos(camera.yaw), std::sin(camera.yaw), 0} * -f.z : Vec3{0, 0, 1};
+    return lookAlong(camera.position, f, up);
 }
 
 }  // namespace velk

@@ -40,11 +40,8 @@ protected:
         WorldView v;
         v.position = {x, y, z};
         v.direction = {std::cos(heading), std::sin(heading), 0};
-        const Vec3 f = v.direction, up{0, 0, 1}, right = cross(f, up);
-        v.view.m = {right.x, up.x, f.x, 0, right.y, up.y, f.y, 0, right.z, up.z, f.z, 0,
-                    -dot(right, v.position), -dot(up, v.position), -dot(f, v.position), 1};
-        const float zn = 0.5f, zf = 5000;
-        v.projection.m = {1, 0, 0, 0, 0, 1.333f, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0, -zn * zf / (zf - zn), 0};
+        v.view = lookAlong(v.position, v.direction, {0, 0, 1});
+        v.projection = perspective(1, 1.333f, 0.5f, 5000);
         v.viewportWidth = 640;
         return v;
     }

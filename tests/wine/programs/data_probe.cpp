@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "common/paths.h"
 #include "common/wide_text.h"
+#include "tests/wine/programs/probe_arguments.h"
 #include "engine/data/ai_tuning.h"
 #include "engine/data/career_events.h"
 #include "engine/data/file_access.h"
@@ -22,12 +23,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace velk;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string game;
-    for (int i = 1; i + 1 < count; ++i)
-        if (toUtf8(std::wstring_view(wide[i])) == "-data") game = toUtf8(std::wstring_view(wide[i + 1]));
-    LocalFree(wide);
+    const std::string game = valueAfter(probeArguments(), "-data");
     openLog(joinPath(exeFolder(), "velk.log"));
     try {
         const ChunkFile global = loadChunkFile(joinPath(game, "Global\\GLOBALB.BUN"));

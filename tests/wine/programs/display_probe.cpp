@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "common/text_number.h"
 #include "common/wide_text.h"
+#include "tests/wine/programs/probe_arguments.h"
 #include "engine/render/border_painter.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/display_settings.h"
@@ -41,11 +42,7 @@ void fillPictureRect(IDirect3DDevice9* device, const velk::RectF& picture, float
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int i = 1; i < count; ++i) args.push_back(velk::toUtf8(wide[i]));
-    LocalFree(wide);
+    const std::vector<std::string> args = velk::probeArguments();
 
     velk::openLog(velk::joinPath(velk::exeFolder(), "velk.log"));
     velk::Settings settings;

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/paths.h"
 #include "common/wide_text.h"
+#include "tests/wine/programs/probe_arguments.h"
 #include "engine/data/file_access.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/mesh.h"
@@ -87,14 +88,8 @@ gamegen::ModelSpec quadOf(const Cell& cell, int index, uint32_t hash) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string shot, game;
-    for (int i = 1; i + 1 < count; ++i) {
-        if (toUtf8(wide[i]) == "-shot") shot = toUtf8(wide[i + 1]);
-        if (toUtf8(wide[i]) == "-data") game = toUtf8(wide[i + 1]);
-    }
-    LocalFree(wide);
+    const std::vector<std::string> args = probeArguments();
+    const std::string shot = valueAfter(args, "-shot"), game = valueAfter(args, "-data");
     openLog(joinPath(exeFolder(), "velk.log"));
 
     try {

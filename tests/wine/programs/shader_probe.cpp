@@ -12,6 +12,7 @@
 #include "common/log.h"
 #include "common/paths.h"
 #include "common/wide_text.h"
+#include "tests/wine/programs/probe_arguments.h"
 #include "engine/data/file_access.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/d3d9_world_device.h"
@@ -132,14 +133,8 @@ gamegen::ModelSpec skinnedCell() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string shot, sources;
-    for (int i = 1; i + 1 < count; ++i) {
-        if (toUtf8(wide[i]) == "-shot") shot = toUtf8(wide[i + 1]);
-        if (toUtf8(wide[i]) == "-sources") sources = toUtf8(wide[i + 1]);
-    }
-    LocalFree(wide);
+    const std::vector<std::string> args = probeArguments();
+    const std::string shot = valueAfter(args, "-shot"), sources = valueAfter(args, "-sources");
     openLog(joinPath(exeFolder(), "velk.log"));
     try {
         if (!sources.empty()) compareWithSystemAssembler(sources);

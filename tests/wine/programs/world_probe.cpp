@@ -12,6 +12,7 @@
 #include "common/platform.h"
 #include "common/text_number.h"
 #include "common/wide_text.h"
+#include "tests/wine/programs/probe_arguments.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/win32_game_window.h"
 #include "engine/render/d3d9_world_device.h"
@@ -39,15 +40,9 @@ WorldFrameView cameraView(float x, float y, float z, float heading, int width, i
     v.direction = {std::cos(heading), std::sin(heading), -0.05f};
     const float len = length(v.direction);
     v.direction = v.direction / len;
-    const Vec3 f = v.direction, worldUp{0, 0, 1};
-    // View space is left-handed (x right, y up, z ahead); the world is z up.
-    Vec3 right = cross(f, worldUp);
-    right = right / length(right);
-    const Vec3 up = cross(right, f);
-    v.view.m = {right.x, up.x, f.x, 0, right.y, up.y, f.y, 0, right.z, up.z, f.z, 0,
-                -dot(right, v.position), -dot(up, v.position), -dot(f, v.position), 1};
-    const float zn = 0.5f, zf = 6000, sy = 1.0f / std::tan(0.5f * 1.0f), sx = sy * height / width;
-    v.projection.m = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, zf / (zf - zn), 1, 0, 0, -zn * zf / (zf - zn), 0};
+    v.view = lookAlong(v.position, v.direction, {0, 0, 1});
+    const float sy = 1.0f / std::tan(0.5f);
+    v.projection = perspective(sy * height / width, sy, 0.5f, 6000);
     v.viewportWidth = width;
     return v;
 }
@@ -73,11 +68,7 @@ int faceBrightness(IDirect3DDevice9* device, const EnvironmentCubeMap& cube) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> args;
-    for (int i = 1; i < count; ++i) args.push_back(toUtf8(wide[i]));
-    LocalFree(wide);
+    const std::vector<std::string> args = probeArguments();
     std::string shot, game;
     int track = 1001;
     float cam[4] = {0, -200, 1.5f, 0};
