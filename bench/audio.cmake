@@ -1,0 +1,1 @@
+# Benchmarks of the audio subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Benchmarks of the movie subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Benchmarks of the race subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Fuzz targets of the audio subsystem (included from CMakeLists.txt).

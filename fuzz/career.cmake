@@ -1,0 +1,1 @@
+# Fuzz targets of the career subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Fuzz targets of the frontend subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Fuzz targets of the movie subsystem (included from CMakeLists.txt).

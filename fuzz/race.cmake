@@ -1,0 +1,1 @@
+# Fuzz targets of the race subsystem (included from CMakeLists.txt).

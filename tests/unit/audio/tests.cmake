@@ -1,0 +1,1 @@
+# Unit tests of the audio subsystem (included from tests/unit/CMakeLists.txt).

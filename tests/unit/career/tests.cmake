@@ -1,0 +1,1 @@
+# Unit tests of the career subsystem (included from tests/unit/CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Unit tests of the movie subsystem (included from tests/unit/CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Unit tests of the race subsystem (included from tests/unit/CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Whole-program tests of the audio subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Whole-program tests of the frontend subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Whole-program tests of the input subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Whole-program tests of the movie subsystem (included from CMakeLists.txt).

@@ -1,0 +1,1 @@
+# Writers and demo data of the frontend subsystem (included from CMakeLists.txt).

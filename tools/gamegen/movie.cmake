@@ -1,0 +1,1 @@
+# Writers and demo data of the movie subsystem (included from CMakeLists.txt).
