@@ -9,6 +9,7 @@
 // each as a 32-bit length and its bytes: Global\GLOBALB.BUN, the car's
 // GEOMETRY.BIN, TEXTURES.BIN and VINYLS.BIN, Cars\WHEELS\GEOMETRY.BIN,
 // Cars\PLATES\GEOMETRY.BIN, Cars\TEXTURES.BIN. A file of length 0 is absent.
+#include "engine/data/byte_view.h"
 #include "engine/data/name_hash.h"
 #include "engine/vehicle/car_assembly.h"
 
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(velk::buildCar(catalog, type.name, options));
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a global bundle's car table with both readers, and
 // tunes every car that passes.
+#include "engine/data/byte_view.h"
 #include "engine/data/car_tuning.h"
 #include "engine/data/car_types.h"
 
@@ -29,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)velk::loadCarTypeSummaries(file);
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     std::vector<velk::VehicleParams> types;
     try {
         types = velk::loadCarTypes(file);
     } catch (const std::runtime_error&) {
         return 0;
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
         return 0;
     }
     for (const velk::VehicleParams& car : types) {

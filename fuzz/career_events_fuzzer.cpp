@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a front-end archive's career events and their
 // upgrade price table.
+#include "engine/data/byte_view.h"
 #include "engine/data/career_events.h"
 #include "engine/data/file_access.h"
 #include "engine/data/upgrade_prices.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)velk::loadCareerCompanion(file);
         (void)velk::loadCareerEvents(file);
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

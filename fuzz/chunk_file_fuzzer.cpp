@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a game file (decompressing JDLZ as loadChunkFile
 // does), walks every chunk and takes each payload at the alignments the
 // readers use. Every failure must be one of the documented exceptions.
+#include "engine/data/byte_view.h"
 #include "engine/data/chunk.h"
 #include "engine/data/file_access.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sum += static_cast<std::uint32_t>(velk::children(file, all).size());
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a file of fonts, then looks up, measures and
 // places every glyph as the drawers do.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/render/font_set.h"
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)set.find(velk::fnt::kPreferredFontHash);
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a file of models: every model, its markers, and
 // the index checks that decide what may reach the device.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/render/model.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a global bundle's part database and asks it what the
 // car assembly asks.
+#include "engine/data/byte_view.h"
 #include "engine/data/car_parts.h"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

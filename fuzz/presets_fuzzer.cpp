@@ -1,4 +1,5 @@
 // Reads arbitrary bytes as a front-end archive's opponent presets.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/data/opponent_presets.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const velk::Preset& p : presets)
             if (velk::findPreset(presets, p.key) == nullptr) std::abort();
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

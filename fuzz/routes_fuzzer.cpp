@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a track bundle's route network. A network that
 // loads must keep every route inside its node table.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/data/track_routes.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         (void)velk::nthMarker(network, "ForwardStartingPosition", 1);
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

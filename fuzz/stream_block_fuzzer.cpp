@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as one block of a stream file: texture scrolls,
 // texture animations and scenery sections, and plays the animations.
+#include "engine/data/byte_view.h"
 #include "engine/world/stream_block.h"
 #include "engine/world/world_selection.h"
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sum += section.slots.size() + section.placements.size();
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a file of texture packs: packages, images (with
 // palette conversion and compressed streams) and the alpha flags.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/render/texture_pack.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    velk::textureChainSize(image.format, image.width, image.height, image.mipCount);
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a track bundle's city tables and lamps, then asks
 // every area whether a few points lie inside it.
+#include "engine/data/byte_view.h"
 #include "engine/world/track_bundle.h"
 #include "engine/world/world_selection.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sum += velk::readLampFlares(file).size();
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a track bundle's collision and runs every query
 // around the polygons it found, so that the lists and the tree are followed.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/world/track_collision.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sum += static_cast<float>(collision.wallOutline().size());
         sink = sum;
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 // Reads arbitrary bytes as a global bundle's track list, with both readers.
+#include "engine/data/byte_view.h"
 #include "engine/data/file_access.h"
 #include "engine/data/track_list.h"
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)velk::loadTrackList(file);
     } catch (const std::runtime_error&) {
-    } catch (const std::out_of_range&) {
+    } catch (const velk::DataRangeError&) {
     }
     return 0;
 }

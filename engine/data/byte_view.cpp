@@ -4,9 +4,9 @@
 
 namespace velk {
 
-void ByteView::throwReadOutOfRange() { throw std::out_of_range("ByteView::read außerhalb des Bereichs"); }
+void ByteView::throwReadOutOfRange() { throw DataRangeError("ByteView::read außerhalb des Bereichs"); }
 
-void ByteView::throwSubOutOfRange() { throw std::out_of_range("ByteView::sub außerhalb des Bereichs"); }
+void ByteView::throwSubOutOfRange() { throw DataRangeError("ByteView::sub außerhalb des Bereichs"); }
 
 std::string fixedText(ByteView record, std::uint64_t offset, std::uint32_t width) {
     const ByteView field = record.sub(offset, width);

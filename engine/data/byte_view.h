@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -12,6 +13,14 @@ namespace velk {
 // The game's files are little-endian and values are copied out unaligned; the
 // engine only runs on little-endian processors, so a plain copy is the read.
 static_assert(std::endian::native == std::endian::little, "velk reads little-endian data in place");
+
+// A read outside the bytes of a file. Callers see the standard out-of-range
+// error; the type of its own tells damaged data apart from a logic error such
+// as a failed `.at()` lookup, which the fuzz targets must not swallow.
+class DataRangeError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
 
 class ByteView {
 public:

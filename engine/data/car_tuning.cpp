@@ -1,6 +1,7 @@
 #include "engine/data/car_tuning.h"
 
 #include "engine/data/byte_view.h"
+#include "engine/data/car_record_layout.h"
 #include "engine/data/car_types.h"
 
 #include <cstring>
@@ -64,6 +65,7 @@ const std::array<float, 27>& driftRow(float rearDriveShare) {
 }  // namespace
 
 VehicleParams tuneCarType(const VehicleParams& type, const TuningInput& input, int raceKind) {
+    using namespace car_record;
     if (type.record.size() != kCarTypeRecordSize) throw std::runtime_error("CarInfo ohne Datensatz: " + type.name);
     const ByteView ref(type.record.data(), kCarTypeRecordSize);
     WorkingRecord rec(type.record);
@@ -72,106 +74,117 @@ VehicleParams tuneCarType(const VehicleParams& type, const TuningInput& input, i
     const std::uint32_t l1 = counted(input.levels[1]);
     const std::uint32_t l7 = counted(input.levels[7]);
     auto on = [&](int s) { return input.switches[static_cast<std::size_t>(s)] != 0; };
+    constexpr std::uint32_t kHeight = kWheelPosition + 8;  // z of a wheel's position
+    constexpr std::uint32_t kCentreHeight = kCentreOfMass + 8;
 
     // Suspension: both axles' springs and dampers, ride height at the wheels,
     // and the centre of mass lowered with it.
     if (l1 != 0) {
-        const std::uint32_t base = 2032 + 80 * l1;
-        rec.copy(640, ref, base, 32);
-        rec.copy(672, ref, base + 32, 32);
-        for (std::uint32_t at : {296u, 344u}) rec.addF32(at, ref.f32(base + 68));
-        for (std::uint32_t at : {392u, 440u}) rec.addF32(at, ref.f32(base + 72));
-        rec.addF32(280, -ref.f32(base + 64));
+        const std::uint32_t base = kSuspensionRows + kSuspensionRowStride * l1;
+        rec.copy(suspension(0), ref, base, kSuspensionStride);
+        rec.copy(suspension(1), ref, base + kSuspensionStride, kSuspensionStride);
+        for (std::uint32_t k : {0u, 1u}) rec.addF32(wheel(k) + kHeight, ref.f32(base + kSuspensionRowFrontHeight));
+        for (std::uint32_t k : {2u, 3u}) rec.addF32(wheel(k) + kHeight, ref.f32(base + kSuspensionRowRearHeight));
+        rec.addF32(kCentreHeight, -ref.f32(base + kSuspensionRowCentreDrop));
     }
     // Tyres.
     if (l7 != 0) {
-        rec.copy(480, ref, 1664 + 64 * l7, 32);
-        rec.copy(512, ref, 1696 + 64 * l7, 32);
+        rec.copy(tyres(0), ref, kFrontTyreRows + kTyreRowStride * l7, kTyreStride);
+        rec.copy(tyres(1), ref, kRearTyreRows + kTyreRowStride * l7, kTyreStride);
     }
     if (on(7)) {
-        rec.addF32(492, ref.f32(2368));
-        rec.addF32(496, ref.f32(2376));
-        rec.addF32(524, ref.f32(2372));
-        rec.addF32(528, ref.f32(2380));
+        for (std::uint32_t axle : {0u, 1u}) {
+            rec.addF32(tyres(axle) + kTyreUnusedValue, ref.f32(kTyreSwitchUnusedValue + 4 * axle));
+            rec.addF32(tyres(axle) + kTyreLongitudinalGrip, ref.f32(kTyreSwitchLongitudinalGrip + 4 * axle));
+        }
     }
     // Downforce.
-    for (const auto& [level, table] : {std::pair{input.levels[10], 2000u}, std::pair{input.levels[9], 1952u}}) {
+    for (const auto& [level, table] :
+         {std::pair{input.levels[10], kDownforceRows}, std::pair{input.levels[9], kDownforceRowsSecond}}) {
         const std::uint32_t l = counted(level);
         if (l == 0) continue;
-        for (std::uint32_t i = 0; i < 3; ++i) rec.addF32(884 + 4 * i, ref.f32(table + 16 * l + 4 * i));
+        for (std::uint32_t i = 0; i < 3; ++i)
+            rec.addF32(kDownforce + 4 * i, ref.f32(table + kDownforceRowStride * l + 4 * i));
     }
     // Brakes.
     if (const std::uint32_t l = counted(input.levels[8]); l != 0) {
-        rec.copy(900, ref, 2048 + 16 * l, 8);
-        rec.setF32(908, ref.f32(2056 + 16 * l));
+        rec.copy(kBrakeTorque, ref, kBrakeRows + kBrakeRowStride * l, 8);
+        rec.setF32(kBrakeBalance, ref.f32(kBrakeRows + kBrakeRowStride * l + kBrakeRowBalance));
     }
-    if (on(8)) rec.addF32(900, ref.f32(2364));
+    if (on(8)) rec.addF32(kBrakeTorque, ref.f32(kBrakeSwitch));
     // Engine: speeds, inertia and torque curve, then engine braking.
-    for (const auto& [level, table] : {std::pair{input.levels[2], 1136u}, std::pair{input.levels[5], 1328u}}) {
+    for (const auto& [level, table] :
+         {std::pair{input.levels[2], kEngineRows}, std::pair{input.levels[5], kEngineRowsSecond}}) {
         const std::uint32_t l = counted(level);
         if (l == 0) continue;
-        const std::uint32_t row = table + 64 * l;
-        for (std::uint32_t i = 0; i < 13; ++i) rec.addF32(768 + 4 * i, ref.f32(row + 4 * i));
-        for (std::uint32_t i = 0; i < 3; ++i) rec.addF32(856 + 4 * i, ref.f32(row + 52 + 4 * i));
+        const std::uint32_t row = table + kEngineRowStride * l;
+        for (std::uint32_t i = 0; i < 13; ++i) rec.addF32(kIdleRpm + 4 * i, ref.f32(row + 4 * i));
+        for (std::uint32_t i = 0; i < 3; ++i) rec.addF32(kEngineBrake + 4 * i, ref.f32(row + kEngineRowBraking + 4 * i));
     }
-    if (const std::uint32_t l = counted(input.levels[3]); l != 0) rec.copy(820, ref, 1536 + 48 * l, 36);
-    for (const auto& [s, curve, table] : {std::tuple{2, 784u, 2384u}, std::tuple{5, 784u, 2420u}, std::tuple{3, 820u, 2456u}}) {
+    if (const std::uint32_t l = counted(input.levels[3]); l != 0)
+        rec.copy(kTorqueBonus, ref, kTorqueBonusRows + kTorqueBonusRowStride * l, 36);
+    for (const auto& [s, curve, table] : {std::tuple{2, kTorque, kTorqueCurveSwitch2},
+                                          std::tuple{5, kTorque, kTorqueCurveSwitch5},
+                                          std::tuple{3, kTorqueBonus, kTorqueBonusSwitch3}}) {
         if (!on(s)) continue;
         for (std::uint32_t i = 0; i < 9; ++i) rec.addF32(curve + 4 * i, ref.f32(table + 4 * i));
     }
     // Nitrous.
-    if (const std::uint32_t l = counted(input.levels[4]); l != 0) rec.copy(944, ref, 1904 + 16 * l, 16);
-    if (on(4)) rec.addF32(956, ref.f32(2360));
+    if (const std::uint32_t l = counted(input.levels[4]); l != 0)
+        rec.copy(kNitrousCapacity, ref, kNitrousRows + kNitrousRowStride * l, 16);
+    if (on(4)) rec.addF32(kNitrousTorque, ref.f32(kNitrousSwitch));
     // Transmission; the gear count follows the forward ratios the row gives.
     if (const std::uint32_t l = counted(input.levels[6]); l != 0) {
-        const std::uint32_t row = 944 + 64 * l;
-        rec.copy(704, ref, row, 16);
-        rec.copy(720, ref, row + 16, 8);
-        rec.copy(732, ref, row + 28, 4);
-        rec.copy(736, ref, row + 32, 32);
+        const std::uint32_t row = kTransmissionRows + kTransmissionRowStride * l;
+        rec.copy(kLaunchFactor, ref, row, 16);
+        rec.copy(kRearDriveShare, ref, row + (kRearDriveShare - kLaunchFactor), 8);
+        rec.copy(kClutchRate, ref, row + (kClutchRate - kLaunchFactor), 4);
+        rec.copy(kRatios, ref, row + (kRatios - kLaunchFactor), 32);
+        const std::uint32_t firstGear = row + (kRatios - kLaunchFactor) + 8;
         std::int32_t gears = 0;
-        while (gears < 6 && ref.f32(row + 40 + 4 * static_cast<std::uint32_t>(gears)) != 0.0f) ++gears;
-        rec.setI32(728, gears);
+        while (gears < 6 && ref.f32(firstGear + 4 * static_cast<std::uint32_t>(gears)) != 0.0f) ++gears;
+        rec.setI32(kGearCount, gears);
     }
-    if (on(6)) rec.setF32(720, ref.f32(2356));
+    if (on(6)) rec.setF32(kRearDriveShare, ref.f32(kDriveShareSwitch));
     // Weight.
     float c = 1.0f;
     if (l0 != 0) {
-        c = ref.f32(944 + 16 * l0);
-        rec.addF32(272, ref.f32(948 + 16 * l0));
-        rec.setF32(624, ref.f32(952 + 16 * l0));
+        const std::uint32_t row = kWeightRows + kWeightRowStride * l0;
+        c = ref.f32(row);
+        rec.addF32(kCentreOfMass, ref.f32(row + 4));
+        rec.setF32(kInertiaScale, ref.f32(row + 8));
     }
-    if (on(0)) c -= ref.f32(2352);
-    rec.setF32(544, ref.f32(544) * c);
+    if (on(0)) c -= ref.f32(kWeightSwitch);
+    rec.setF32(kMass, ref.f32(kMass) * c);
     // Inertia of the box at the new mass.
     {
-        const float m = rec.f32(544);
-        const float a = rec.f32(548), b = rec.f32(552), h = rec.f32(556);
-        for (std::uint32_t i = 0; i < 16; ++i) rec.setF32(560 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
-        rec.setF32(560, m * (b * b + h * h) / 12.0f);
-        rec.setF32(580, m * (a * a + h * h) / 12.0f);
-        rec.setF32(600, m * (a * a + b * b) / 12.0f);
+        const float m = rec.f32(kMass);
+        const float a = rec.f32(kInertiaBox), b = rec.f32(kInertiaBox + 4), h = rec.f32(kInertiaBox + 8);
+        for (std::uint32_t i = 0; i < 16; ++i) rec.setF32(kInertia + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        rec.setF32(kInertia, m * (b * b + h * h) / 12.0f);
+        rec.setF32(kInertia + 20, m * (a * a + h * h) / 12.0f);
+        rec.setF32(kInertia + 40, m * (a * a + b * b) / 12.0f);
     }
     // Drift races take back most of the weight and grip changes.
     float d = 1.0f;
     if (raceKind == kDriftRaceKind) {
-        const std::array<float, 27>& R = driftRow(rec.f32(720));
+        const std::array<float, 27>& R = driftRow(rec.f32(kRearDriveShare));
         auto blend = [&](std::uint32_t at, float share) { rec.setF32(at, (rec.f32(at) - ref.f32(at)) * share + ref.f32(at)); };
-        blend(544, R[9 + l0]);
-        blend(624, R[13 + l0]);
+        blend(kMass, R[9 + l0]);
+        blend(kInertiaScale, R[13 + l0]);
         const float j = R[5 + l7];
-        blend(492, (1.0f - R[4]) * j);
-        blend(496, (1.0f - R[4]) * j);
-        blend(524, R[4] * j);
-        blend(528, R[4] * j);
+        blend(tyres(0) + kTyreUnusedValue, (1.0f - R[4]) * j);
+        blend(tyres(0) + kTyreLongitudinalGrip, (1.0f - R[4]) * j);
+        blend(tyres(1) + kTyreUnusedValue, R[4] * j);
+        blend(tyres(1) + kTyreLongitudinalGrip, R[4] * j);
         d = R[17];
-        rec.setF32(720, R[18]);
+        rec.setF32(kRearDriveShare, R[18]);
     }
     // Downforce grows with the share of the grip-related upgrades fitted: H is
     // a fraction of the nine possible levels, so it is divided as a real number.
     const float H = static_cast<float>(l7 + l0 + l1) / 9.0f;
     for (std::uint32_t i = 0; i < 3; ++i)
-        rec.addF32(884 + 4 * i, (ref.f32(2000 + 4 * i) + ref.f32(2048 + 4 * i)) * H * d);
+        rec.addF32(kDownforce + 4 * i, (ref.f32(kDownforceRows + 4 * i) + ref.f32(kBrakeRows + 4 * i)) * H * d);
 
     VehicleParams tuned = readCarTypeRecord(rec.view());
     if (!isPlausibleCarType(tuned)) throw std::runtime_error(implausibleCarTypeMessage(tuned.name));

@@ -1,5 +1,6 @@
 #include "engine/data/car_types.h"
 
+#include "engine/data/car_record_layout.h"
 #include "engine/data/database_table.h"
 
 #include <stdexcept>
@@ -37,64 +38,67 @@ const Chunk* findCarTable(const std::vector<Chunk>& top) {
 }  // namespace
 
 VehicleParams readCarTypeRecord(ByteView record) {
+    using namespace car_record;
     const ByteView r = record.sub(0, kCarTypeRecordSize);
     VehicleParams p;
-    p.name = fixedText(r, 0, 32);
-    p.fullName = fixedText(r, 64, 64);
-    p.centreOfMass = readVec3(r, 272);
+    p.name = fixedText(r, kName, 32);
+    p.fullName = fixedText(r, kFullName, 64);
+    p.centreOfMass = readVec3(r, kCentreOfMass);
     for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t at = 288 + 48 * k;
+        const std::uint32_t at = wheel(k);
         WheelParams& w = p.wheels[k];
-        w.position = readVec3(r, at);
-        w.tyreRadius = r.f32(at + 16);
-        w.tyreWidth = r.f32(at + 20);
-        w.offsetStock = r.f32(at + 28);
-        w.offsetWide = r.f32(at + 32);
+        w.position = readVec3(r, at + kWheelPosition);
+        w.tyreRadius = r.f32(at + kWheelTyreRadius);
+        w.tyreWidth = r.f32(at + kWheelTyreWidth);
+        w.offsetStock = r.f32(at + kWheelOffsetStock);
+        w.offsetWide = r.f32(at + kWheelOffsetWide);
     }
     for (std::uint32_t a = 0; a < 2; ++a) {
-        const std::uint32_t at = 480 + 32 * a;
-        p.tyre[a] = TyreParams{r.f32(at), r.f32(at + 4), r.f32(at + 8), r.f32(at + 12), r.f32(at + 16)};
+        const std::uint32_t at = tyres(a);
+        p.tyre[a] = TyreParams{r.f32(at + kTyrePeakSlipAngle), r.f32(at + kTyreNominalLoad),
+                               r.f32(at + kTyreLateralGrip), r.f32(at + kTyreUnusedValue),
+                               r.f32(at + kTyreLongitudinalGrip)};
     }
-    p.mass = r.f32(544);
-    p.inertiaBox = readVec3(r, 548);
-    readFloats(r, 560, p.inertia);
-    p.inertiaScale = r.f32(624);
-    p.suspension[0] = readSuspension(r, 640);
-    p.suspension[1] = readSuspension(r, 672);
-    p.launchFactor = r.f32(704);
-    readFloats(r, 712, p.finalDrive);
-    p.rearDriveShare = r.f32(720);
-    p.clutchCapacity = r.f32(724);
-    p.gearCount = r.i32(728);
-    p.clutchRate = r.f32(732);
-    readFloats(r, 736, p.ratios);
-    p.idleRpm = r.f32(768);
-    p.redlineRpm = r.f32(772);
-    p.maxRpm = r.f32(776);
-    p.engineInertia = r.f32(780);
-    readFloats(r, 784, p.torque);
-    readFloats(r, 820, p.torqueBonus);
-    readFloats(r, 856, p.engineBrake);
-    p.dragCoefficient = r.f32(880);
-    readFloats(r, 884, p.downforce);
-    p.downforceFactor = r.f32(892);
-    p.steeringFactor = r.f32(896);
-    p.brakeTorque = r.f32(900);
-    p.handbrakeTorque = r.f32(904);
-    p.brakeBalance = r.f32(908);
-    readFloats(r, 912, p.rearSlide);
-    p.yawTorqueLimit = r.f32(920);
-    readFloats(r, 924, p.values924);
-    p.nitrousCapacity = r.f32(944);
-    p.nitrousShots = r.i32(948);
-    p.nitrousValue952 = r.f32(952);
-    p.nitrousTorque = r.f32(956);
-    p.hasExtra = r.u8(216) != 0;
-    p.usage = r.i32(3156);
+    p.mass = r.f32(kMass);
+    p.inertiaBox = readVec3(r, kInertiaBox);
+    readFloats(r, kInertia, p.inertia);
+    p.inertiaScale = r.f32(kInertiaScale);
+    p.suspension[0] = readSuspension(r, suspension(0));
+    p.suspension[1] = readSuspension(r, suspension(1));
+    p.launchFactor = r.f32(kLaunchFactor);
+    readFloats(r, kFinalDrive, p.finalDrive);
+    p.rearDriveShare = r.f32(kRearDriveShare);
+    p.clutchCapacity = r.f32(kClutchCapacity);
+    p.gearCount = r.i32(kGearCount);
+    p.clutchRate = r.f32(kClutchRate);
+    readFloats(r, kRatios, p.ratios);
+    p.idleRpm = r.f32(kIdleRpm);
+    p.redlineRpm = r.f32(kRedlineRpm);
+    p.maxRpm = r.f32(kMaxRpm);
+    p.engineInertia = r.f32(kEngineInertia);
+    readFloats(r, kTorque, p.torque);
+    readFloats(r, kTorqueBonus, p.torqueBonus);
+    readFloats(r, kEngineBrake, p.engineBrake);
+    p.dragCoefficient = r.f32(kDragCoefficient);
+    readFloats(r, kDownforce, p.downforce);
+    p.downforceFactor = r.f32(kDownforceFactor);
+    p.steeringFactor = r.f32(kSteeringFactor);
+    p.brakeTorque = r.f32(kBrakeTorque);
+    p.handbrakeTorque = r.f32(kHandbrakeTorque);
+    p.brakeBalance = r.f32(kBrakeBalance);
+    readFloats(r, kRearSlide, p.rearSlide);
+    p.yawTorqueLimit = r.f32(kYawTorqueLimit);
+    readFloats(r, kValues924, p.values924);
+    p.nitrousCapacity = r.f32(kNitrousCapacity);
+    p.nitrousShots = r.i32(kNitrousShots);
+    p.nitrousValue952 = r.f32(kNitrousValue952);
+    p.nitrousTorque = r.f32(kNitrousTorque);
+    p.hasExtra = r.u8(kHasExtra) != 0;
+    p.usage = r.i32(kUsage);
     p.usageIsZero = p.usage == 0;
     for (std::uint32_t i = 0; i < 5; ++i) {
-        p.table2912[i] = readTableEntry(r, 2912 + 16 * i);
-        p.table2992[i] = readTableEntry(r, 2992 + 16 * i);
+        p.table2912[i] = readTableEntry(r, kTable2912 + kTableEntryStride * i);
+        p.table2992[i] = readTableEntry(r, kTable2992 + kTableEntryStride * i);
     }
     p.record.assign(r.data(), r.data() + r.length());
     return p;

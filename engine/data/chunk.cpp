@@ -21,7 +21,7 @@ std::uint32_t rangeStart(const ChunkFile& file, ByteView range) {
     const std::uint64_t fileLength = file.bytes.size();
     if (range.data() == nullptr && range.length() == 0) return 0;
     if (begin < fileBegin || begin - fileBegin > fileLength || range.length() > fileLength - (begin - fileBegin))
-        throw std::out_of_range("Chunk-Bereich liegt nicht in der Datei");
+        throw DataRangeError("Chunk-Bereich liegt nicht in der Datei");
     return static_cast<std::uint32_t>(begin - fileBegin);
 }
 
@@ -61,7 +61,7 @@ ByteView payload(const Chunk& chunk, ByteView fileView, std::uint32_t alignment)
 }
 
 ChunkWalker::ChunkWalker(const ChunkFile& file) : file_(file) {
-    if (file.bytes.size() > UINT32_MAX) throw std::out_of_range("Chunk-Bereich liegt nicht in der Datei");
+    if (file.bytes.size() > UINT32_MAX) throw DataRangeError("Chunk-Bereich liegt nicht in der Datei");
     const ByteView all = file.view();
     scanRange(file_, all.data(), all.length(), [](std::uint32_t, std::uint32_t) {});
     stack_.push_back(Range{all.data(), all.length(), 0, 0});

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t kEntrySize = 8;
 
-[[noreturn]] void throwReadOutOfRange() { throw std::out_of_range("ByteView::read außerhalb des Bereichs"); }
+[[noreturn]] void throwReadOutOfRange() { throw DataRangeError("ByteView::read außerhalb des Bereichs"); }
 
 // Both tables are sized from counts in the file; checking that they fit in the
 // payload first keeps a hostile count from reserving gigabytes.

@@ -23,6 +23,8 @@ public:
     std::u16string text(std::string_view label) const;
 
     std::size_t size() const { return texts_.size(); }
+    // Every (id, text) pair, in no particular order.
+    const std::unordered_map<std::uint32_t, std::u16string>& texts() const { return texts_; }
 
 private:
     std::unordered_map<std::uint32_t, std::u16string> texts_;

@@ -1,6 +1,7 @@
 #pragma once
 // Geometry models of the game's bundles, read into device-independent records.
 #include "engine/data/chunk.h"
+#include "engine/data/name_hash.h"
 
 #include <array>
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace velk {
+
+// Groups whose texture is "DEFAULTALPHA" are never drawn, in the world or on a car.
+inline constexpr std::uint32_t kDefaultAlphaTexture = nameHash("DEFAULTALPHA");
 
 namespace geometry {
 inline constexpr uint32_t kModel = 0x80134010;

@@ -179,7 +179,7 @@ void WorldRenderer::drawPass(const TrackWorld& world, const PassContext& context
             const auto entry = scrolls.find(hash);
             const TextureScroll* scroll = entry != scrolls.end() ? &entry->second : nullptr;
             if ((scroll && scroll->blend != 0) != blended) continue;
-            if (hash == kDefaultAlphaHash) continue;
+            if (hash == kDefaultAlphaTexture) continue;
             std::uint32_t drawn = hash;
             if (auto s = substitutions.find(hash); s != substitutions.end()) drawn = s->second;
             if (!device_.hasTexture(drawn)) continue;

@@ -14,7 +14,6 @@
 namespace velk {
 
 inline constexpr std::uint32_t kConeTextureHash = 0x28EEFA9C;
-inline constexpr std::uint32_t kDefaultAlphaHash = 0x66994F4A;  // "DEFAULTALPHA"
 inline constexpr std::array<float, 4> kLampColour{0.8f, 0.8f, 0.9f, 0.0f};
 
 // Programs: 0 unlit, 1 mirror, 2 lamp, 3 lamp and mirror, 4 skinned.

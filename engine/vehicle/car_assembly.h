@@ -38,8 +38,6 @@
 
 namespace velk {
 
-// "DEFAULTALPHA": groups with this texture are never drawn.
-inline constexpr std::uint32_t kDefaultAlphaTexture = 0x66994F4A;
 // Rims are modelled this wide; wheels of another tyre width are scaled across.
 inline constexpr float kRimModelWidth = 0.184f;
 

@@ -54,7 +54,7 @@ auto readCarFile(const ChunkFile& file, Read&& read) -> decltype(read(file)) {
         return read(file);
     } catch (const std::runtime_error& error) {
         rethrowWithPath(file.path, error.what());
-    } catch (const std::out_of_range& error) {
+    } catch (const DataRangeError& error) {
         rethrowWithPath(file.path, error.what());
     }
 }

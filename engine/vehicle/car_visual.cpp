@@ -2,23 +2,12 @@
 
 #include "common/log.h"
 #include "engine/render/d3d9_device.h"
+#include "engine/vehicle/car_draw_plan.h"
 
 #include <cstring>
 #include <stdexcept>
 
 namespace velk {
-namespace {
-
-// A transform that mirrors (negative determinant) turns the faces' winding round.
-bool mirrors(const Mat4& m) {
-    const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
-                      m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
-                      m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
-    return det < 0;
-}
-
-}  // namespace
-
 CarMesh CarMesh::create(IDirect3DDevice9* device, const Model& model) {
     if (model.vertexSize != 36) throw std::runtime_error(model.name + ": kein Auto-Vertexformat (36 Byte)");
     CarMesh mesh;
@@ -31,6 +20,9 @@ CarVisual::CarVisual(IDirect3DDevice9* device, TextureStore& store, const CarAss
     for (const TextureImage* image : car.texturesToUpload()) store.add(*image);
     meshes_.reserve(car.models.size());
     for (const Model* model : car.models) meshes_.push_back(CarMesh::create(device, *model));
+    for (const PartInstance& instance : instances_)
+        if (meshes_.at(instance.model).mesh().groups().size() != instance.looks.size())
+            throw std::logic_error("CarMesh::draw: je Gruppe genau ein SurfaceLook");
     for (int k = 0; k < 4; ++k) wheelsAtRest_[static_cast<std::size_t>(k)] = car.wheelRestTransform(k);
     if (car.neonModelIndex) {
         neon_ = *car.neonModelIndex;
@@ -42,6 +34,16 @@ CarVisual::CarVisual(IDirect3DDevice9* device, TextureStore& store, const CarAss
 
 void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pass, const std::array<Mat4, 4>* wheels,
                      IDirect3DBaseTexture9* environment) const {
+    CarDrawInput input;
+    input.instances = &instances_;
+    input.world = world;
+    input.pass = pass;
+    input.wheels = wheels ? *wheels : wheelsAtRest_;
+    input.environment = environment != nullptr;
+    input.neonModel = neon_;
+    input.hasTexture = [this](std::uint32_t hash) { return store_.contains(hash); };
+    const CarDrawPlan plan = planCarDraw(input);
+
     // The world renderer leaves its shaders bound; cars use the fixed pipeline.
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
@@ -58,18 +60,13 @@ void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pa
     for (DWORD stage = 1; stage < 4; ++stage) device->SetTexture(stage, nullptr);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
 
-    for (const PartInstance& instance : instances_) {
-        Mat4 transform = instance.transform;
-        if (instance.wheel >= 0 && instance.wheel < 4)
-            transform = transform * (wheels ? (*wheels)[static_cast<std::size_t>(instance.wheel)]
-                                            : wheelsAtRest_[static_cast<std::size_t>(instance.wheel)]);
-        const Mat4 placed = transform * world;
-        const D3DMATRIX matrix = toD3D(placed);
-        const bool turned = mirrors(placed);
-        const Mesh& mesh = meshes_.at(instance.model).mesh();
-        // The body shows a quarter of the environment; wheels stay as they are.
-        const bool reflective = environment && instance.wheel < 0 && pass == CarDrawPass::opaque;
-        if (reflective) {
+    for (const CarPartDraw& part : plan.parts) {
+        const Mesh& mesh = meshes_.at(part.model).mesh();
+        const std::vector<DrawGroup>& groups = mesh.groups();
+        if (part.groups.empty()) continue;
+        const D3DMATRIX matrix = toD3D(part.transform);
+        // The body shows a quarter of the environment.
+        if (part.environment) {
             device->SetTexture(1, environment);
             device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
             device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
@@ -82,25 +79,20 @@ void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pa
         }
         device->SetTransform(D3DTS_WORLD, &matrix);
         mesh.bind(device);
-        const std::vector<DrawGroup>& groups = mesh.groups();
-        if (groups.size() != instance.looks.size())
-            throw std::logic_error("CarMesh::draw: je Gruppe genau ein SurfaceLook");
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const SurfaceLook& look = instance.looks[g];
-            if (look.pass != pass || look.hidden || look.textureHash == kDefaultAlphaTexture) continue;
-            if (!store_.contains(look.textureHash)) continue;
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, look.blended);
-            if (look.blended) {
+        for (const CarGroupDraw& group : part.groups) {
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, group.blended);
+            if (group.blended) {
                 device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
                 device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
             }
-            device->SetRenderState(D3DRS_ALPHATESTENABLE, look.alphaTested);
-            // A mirrored car turns its faces round.
-            device->SetRenderState(D3DRS_CULLMODE, look.blended ? D3DCULL_NONE : turned ? D3DCULL_CCW : D3DCULL_CW);
-            device->SetTexture(0, store_.find(look.textureHash));
-            mesh.drawGroup(device, groups[g]);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, group.alphaTested);
+            device->SetRenderState(D3DRS_CULLMODE, group.cull == CarCull::none        ? D3DCULL_NONE
+                                                   : group.cull == CarCull::clockwise ? D3DCULL_CW
+                                                                                      : D3DCULL_CCW);
+            device->SetTexture(0, store_.find(group.texture));
+            mesh.drawGroup(device, groups.at(group.group));
         }
-        if (reflective) {
+        if (part.environment) {
             device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
             device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
             device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
@@ -108,9 +100,9 @@ void CarVisual::draw(IDirect3DDevice9* device, const Mat4& world, CarDrawPass pa
         }
     }
     // The neon glows under the car in its colour, added onto the ground.
-    if (neon_ && pass == CarDrawPass::blended) {
-        const D3DMATRIX matrix = toD3D(world);
-        const Mesh& mesh = meshes_.at(*neon_).mesh();
+    if (plan.neonModel) {
+        const D3DMATRIX matrix = toD3D(plan.neonTransform);
+        const Mesh& mesh = meshes_.at(*plan.neonModel).mesh();
         device->SetTransform(D3DTS_WORLD, &matrix);
         mesh.bind(device);
         device->SetRenderState(D3DRS_LIGHTING, FALSE);

@@ -5,7 +5,6 @@
 #include "tools/gamegen/ai_tuning_writer.h"
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/demo_database.h"
-#include "tools/gamegen/jdlz_encoder.h"
 #include "tools/gamegen/language_table_writer.h"
 
 #include <cstdio>
@@ -44,11 +43,9 @@ void writeSeeds(const fs::path& root) {
     small.entries = {languageEntry("A", "x\xE9y"), languageEntry("B", "\x85\x10\x80"), languageEntry("A", "")};
     save(root / "language", "demo", languageFile(demoEnglishTexts()));
     save(root / "language", "small", languageFile(small));
-    save(root / "language", "small-jdlz", compressJdlz(languageFile(small)));
 
     save(root / "track-list", "global", global);
     save(root / "career-events", "front-end", frontEnd);
-    save(root / "career-events", "front-end-jdlz", compressJdlz(frontEnd));
     save(root / "presets", "front-end", frontEnd);
     save(root / "ai-tuning", "global", global);
     const Bytes shortTuning = file([](ChunkWriter& w) {

@@ -214,7 +214,7 @@ TEST_F(RendererWorld, PassesInOrderWithoutSkippedGroups) {
     // Opaque: ROAD of three road pieces and the skinned one; blended: GLOW
     // of the road pieces; never DEFAULTALPHA, never the missing texture.
     for (std::uint32_t hash : device.drawn) {
-        EXPECT_NE(hash, kDefaultAlphaHash);
+        EXPECT_NE(hash, kDefaultAlphaTexture);
         EXPECT_NE(hash, nameHash("GONE"));
     }
     EXPECT_EQ(std::count(device.drawn.begin(), device.drawn.end(), nameHash("ROAD")), 4);

@@ -139,7 +139,7 @@ TEST(CarRemap, LookTakesRemappedTextureItsAlphaFlagsAndTheRemappedMaterial) {
     gamegen::TextureSpec grille = test::solidTexture("GRILLE", 0xFF000000);
     grille.alphaTest = true;
     world.sharedTextures = {window, grille};
-    world.geometry["CAR"][0] = triangleModel("CAR_BODY_A", {h("CAR_SKIN1"), h("WINDOW_FRONT"), h("GRILLE"), 0x66994F4A},
+    world.geometry["CAR"][0] = triangleModel("CAR_BODY_A", {h("CAR_SKIN1"), h("WINDOW_FRONT"), h("GRILLE"), h("DEFAULTALPHA")},
                                              {h("CARSKIN"), h("NO_SUCH_MATERIAL")},
                                              {test::uprightMarker("REAR_LICENSE_PLATE", -2, 0, 0.4f)});
     world.geometry["CAR"][0].groups[3].materialSlot = 9;  // beyond the list: no material
