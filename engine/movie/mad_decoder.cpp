@@ -1,0 +1,363 @@
+#include "engine/movie/mad_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace velk {
+namespace {
+
+// The MPEG-1 DCT coefficient codes (without their sign bit), by run and level.
+struct CodeText {
+    const char* bits;
+    std::uint8_t run, level;
+};
+constexpr CodeText kCodes[] = {
+    {"11", 0, 1}, {"011", 1, 1}, {"0100", 0, 2}, {"0101", 2, 1}, {"00101", 0, 3}, {"00111", 3, 1},
+    {"00110", 4, 1}, {"000110", 1, 2}, {"000111", 5, 1}, {"000101", 6, 1}, {"000100", 7, 1},
+    {"0000110", 0, 4}, {"0000100", 2, 2}, {"0000111", 8, 1}, {"0000101", 9, 1},
+    {"00100110", 0, 5}, {"00100001", 0, 6}, {"00100101", 1, 3}, {"00100100", 3, 2}, {"00100111", 10, 1},
+    {"00100011", 11, 1}, {"00100010", 12, 1}, {"00100000", 13, 1},
+    {"0000001010", 0, 7}, {"0000001100", 1, 4}, {"0000001011", 2, 3}, {"0000001111", 4, 2},
+    {"0000001001", 5, 2}, {"0000001110", 14, 1}, {"0000001101", 15, 1}, {"0000001000", 16, 1},
+    {"000000011101", 0, 8}, {"000000011000", 0, 9}, {"000000010011", 0, 10}, {"000000010000", 0, 11},
+    {"000000011011", 1, 5}, {"000000010100", 2, 4}, {"000000011100", 3, 3}, {"000000010010", 4, 3},
+    {"000000011110", 6, 2}, {"000000010101", 7, 2}, {"000000010001", 8, 2}, {"000000011111", 17, 1},
+    {"000000011010", 18, 1}, {"000000011001", 19, 1}, {"000000010111", 20, 1}, {"000000010110", 21, 1},
+    {"0000000011010", 0, 12}, {"0000000011001", 0, 13}, {"0000000011000", 0, 14}, {"0000000010111", 0, 15},
+    {"0000000010110", 1, 6}, {"0000000010101", 1, 7}, {"0000000010100", 2, 5}, {"0000000010011", 3, 4},
+    {"0000000010010", 5, 3}, {"0000000010001", 9, 2}, {"0000000010000", 10, 2}, {"0000000011111", 22, 1},
+    {"0000000011110", 23, 1}, {"0000000011101", 24, 1}, {"0000000011100", 25, 1}, {"0000000011011", 26, 1},
+    {"00000000011111", 0, 16}, {"00000000011110", 0, 17}, {"00000000011101", 0, 18},
+    {"00000000011100", 0, 19}, {"00000000011011", 0, 20}, {"00000000011010", 0, 21},
+    {"00000000011001", 0, 22}, {"00000000011000", 0, 23}, {"00000000010111", 0, 24},
+    {"00000000010110", 0, 25}, {"00000000010101", 0, 26}, {"00000000010100", 0, 27},
+    {"00000000010011", 0, 28}, {"00000000010010", 0, 29}, {"00000000010001", 0, 30},
+    {"00000000010000", 0, 31},
+    {"000000000011000", 0, 32}, {"000000000010111", 0, 33}, {"000000000010110", 0, 34},
+    {"000000000010101", 0, 35}, {"000000000010100", 0, 36}, {"000000000010011", 0, 37},
+    {"000000000010010", 0, 38}, {"000000000010001", 0, 39}, {"000000000010000", 0, 40},
+    {"000000000011111", 1, 8}, {"000000000011110", 1, 9}, {"000000000011101", 1, 10},
+    {"000000000011100", 1, 11}, {"000000000011011", 1, 12}, {"000000000011010", 1, 13},
+    {"000000000011001", 1, 14},
+    {"0000000000010011", 1, 15}, {"0000000000010010", 1, 16}, {"0000000000010001", 1, 17},
+    {"0000000000010000", 1, 18}, {"0000000000010100", 6, 3}, {"0000000000011010", 11, 2},
+    {"0000000000011001", 12, 2}, {"0000000000011000", 13, 2}, {"0000000000010111", 14, 2},
+    {"0000000000010110", 15, 2}, {"0000000000010101", 16, 2}, {"0000000000011111", 27, 1},
+    {"0000000000011110", 28, 1}, {"0000000000011101", 29, 1}, {"0000000000011100", 30, 1},
+    {"0000000000011011", 31, 1},
+};
+static_assert(std::size(kCodes) == 111);
+
+constexpr std::uint8_t kIntraMatrix[64] = {
+    8,  16, 19, 22, 26, 27, 29, 34,  //
+    16, 16, 22, 24, 27, 29, 34, 37,  //
+    19, 22, 26, 27, 29, 34, 34, 38,  //
+    22, 22, 26, 27, 29, 34, 37, 40,  //
+    22, 26, 27, 29, 32, 35, 40, 48,  //
+    26, 27, 29, 32, 35, 40, 48, 58,  //
+    26, 27, 29, 34, 38, 46, 56, 69,  //
+    27, 29, 35, 38, 46, 56, 69, 83,
+};
+
+// Places `entry` at every index of `table` whose top bits are `bits` (given
+// as `length` bits of an index of `width` bits).
+template <std::size_t N>
+void fill(std::array<MadCode, N>& table, std::uint32_t bits, int length, int width, MadCode entry) {
+    const std::uint32_t first = bits << (width - length);
+    const std::uint32_t count = 1u << (width - length);
+    for (std::uint32_t i = 0; i < count; ++i) table[first + i] = entry;
+}
+
+void place(MadTables& t, const char* text, MadCode entry) {
+    const int length = static_cast<int>(std::strlen(text));
+    std::uint32_t bits = 0;
+    for (int i = 0; i < length; ++i) bits = bits << 1 | static_cast<std::uint32_t>(text[i] - '0');
+    entry.length = static_cast<std::uint8_t>(length);
+    if (bits >> std::max(length - 6, 0) != 0 || length < 6)
+        fill(t.shortCodes, bits, length, 8, entry);
+    else
+        fill(t.longCodes, bits, length - 6, 10, entry);  // the six leading zeros are implied
+}
+
+MadTables buildTables() {
+    MadTables t;
+    // The zig-zag scan walks the anti-diagonals, alternating direction.
+    int position = 0;
+    for (int sum = 0; sum < 15; ++sum) {
+        for (int i = 0; i < 8; ++i) {
+            const int row = sum % 2 == 0 ? sum - i : i;
+            const int column = sum - row;
+            if (row < 0 || row > 7 || column < 0 || column > 7) continue;
+            t.zigzag[static_cast<std::size_t>(position++)] = static_cast<std::uint8_t>(row * 8 + column);
+        }
+    }
+    std::copy(std::begin(kIntraMatrix), std::end(kIntraMatrix), t.intraMatrix.begin());
+    double a[8];
+    a[0] = 1.0;
+    for (int j = 1; j < 8; ++j) a[j] = std::cos(j * std::numbers::pi / 16.0) * std::numbers::sqrt2;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            t.idctScale[static_cast<std::size_t>(r * 8 + c)] =
+                static_cast<std::int32_t>(std::lround(4096.0 / (a[r] * a[c])));
+
+    for (const CodeText& code : kCodes) place(t, code.bits, {MadCode::code, 0, code.run, code.level});
+    place(t, "10", {MadCode::endOfBlock, 0, 0, 0});
+    place(t, "000001", {MadCode::escape, 0, 0, 0});
+    return t;
+}
+
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("MAD: " + message); }
+
+std::uint16_t u16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+// Kept as a 16-bit value, as every intermediate of the transform is.
+inline std::int16_t narrow(int value) { return static_cast<std::int16_t>(value); }
+
+// The 8-point transform.
+inline void transform8(const std::int16_t s[8], std::int16_t o[8]) {
+    const std::int16_t a1 = narrow(s[1] + s[7]), a7 = narrow(s[1] - s[7]);
+    const std::int16_t a5 = narrow(s[5] + s[3]), a3 = narrow(s[5] - s[3]);
+    const std::int16_t a2 = narrow(s[2] + s[6]), a6 = narrow((181 * (s[2] - s[6])) >> 8);
+    const std::int16_t a0 = narrow(s[0] + s[4]), a4 = narrow(s[0] - s[4]);
+    const std::int16_t c = narrow((473 * a7 - 196 * a3) >> 9);
+    const std::int16_t b3 = narrow((473 * a3 + 196 * a7) >> 9);
+    const std::int16_t d = narrow((181 * (a1 - a5)) >> 8);
+    const std::int16_t b0 = narrow(c + a1 + a5), b1 = narrow(c + d), b2 = narrow(b3 + d);
+    o[0] = narrow(a0 + a2 + a6 + b0);
+    o[1] = narrow(a4 + a6 + b1);
+    o[2] = narrow(a4 - a6 + b2);
+    o[3] = narrow(a0 - a2 - a6 + b3);
+    o[4] = narrow(a0 - a2 - a6 - b3);
+    o[5] = narrow(a4 - a6 - b2);
+    o[6] = narrow(a4 + a6 - b1);
+    o[7] = narrow(a0 + a2 + a6 - b0);
+}
+
+inline std::uint8_t clampByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+int motionCode(MadBitReader& bits) {
+    if (bits.read(1) == 0) return 0;
+    const bool negative = bits.read(1) != 0;
+    const int v = static_cast<int>(bits.read(4));
+    return negative ? v - 16 : v + 1;
+}
+
+void decodeCoefficients(MadBitReader& bits, const std::array<std::int16_t, 64>& q,
+                        std::array<std::int16_t, 64>& coefficients) {
+    const MadTables& tables = madTables();
+    coefficients.fill(0);
+    const int dc = static_cast<std::int8_t>(bits.read(8));
+    coefficients[0] = narrow((dc + 128) * q[0]);
+    int position = 0;
+    for (;;) {
+        const MadCode code = readMadCode(bits);
+        int level = 0;
+        int run = 0;
+        bool negative = false;
+        switch (code.kind) {
+            case MadCode::invalid: fail("ungültiger Code im Block");
+            case MadCode::endOfBlock: return;
+            case MadCode::escape:
+                level = static_cast<int>(bits.read(10));
+                if (level >= 512) level -= 1024;
+                run = static_cast<int>(bits.read(6));
+                negative = level < 0;
+                level = negative ? -level : level;
+                break;
+            case MadCode::code:
+                level = code.level;
+                run = code.run;
+                negative = bits.read(1) != 0;
+                break;
+        }
+        position += run + 1;
+        if (position > 63) fail("Block hat mehr als 64 Koeffizienten");
+        const std::size_t j = tables.zigzag[static_cast<std::size_t>(position)];
+        const int value = (((level * q[j]) >> 4) - 1) | 1;
+        coefficients[j] = narrow(negative ? -value : value);
+    }
+}
+
+// Copies the 8 x 8 block at (x, y) from `reference` displaced by (vx, vy),
+// adding `offset`; a source that would start outside the plane leaves the
+// block as it is.
+void copyWithOffset(const std::uint8_t* reference, std::uint8_t* picture, int W, int H, int x, int y, int vx,
+                    int vy, int offset) {
+    const long long o = static_cast<long long>(y + vy) * W + x + vx;
+    if (o < 0 || o >= static_cast<long long>(H - 7) * W - 7) return;
+    const std::uint8_t* from = reference + o;
+    std::uint8_t* to = picture + static_cast<std::ptrdiff_t>(y) * W + x;
+    for (int r = 0; r < 8; ++r, from += W, to += W)
+        for (int c = 0; c < 8; ++c) to[c] = clampByte(from[c] + offset);
+}
+
+}  // namespace
+
+const MadTables& madTables() {
+    static const MadTables tables = buildTables();
+    return tables;
+}
+
+MadFrameHeader parseFrameHeader(const std::uint8_t* bytes, std::size_t size) {
+    if (size < kMadHeaderSize || std::memcmp(bytes, "MAD", 3) != 0) fail("kein Bild-Chunk");
+    MadFrameHeader header;
+    header.type = static_cast<char>(bytes[3]);
+    if (header.type != 'e' && header.type != 'k' && header.type != 'm') fail("unbekannte Bildart");
+    header.frameDuration = u16At(bytes + 14);
+    header.width = u16At(bytes + 16);
+    header.height = u16At(bytes + 18);
+    header.quantiser = bytes[21];
+    const auto fits = [](int v) { return v >= 16 && v <= 1024 && v % 16 == 0; };
+    if (!fits(header.width) || !fits(header.height))
+        fail("Bildmaße " + std::to_string(header.width) + " x " + std::to_string(header.height));
+    return header;
+}
+
+std::array<std::int16_t, 64> madDequantisation(std::uint8_t quantiser) {
+    const MadTables& tables = madTables();
+    std::array<std::int16_t, 64> q{};
+    q[0] = narrow((tables.idctScale[0] * 8) >> 11);
+    for (std::size_t k = 1; k < 64; ++k) {
+        // At most 83 x 53809 x 255, well inside 32 bits. High quantisers give
+        // factors beyond 16 bits; the files were made with the low 16 bits of
+        // them, so those are kept (a defined modular narrowing).
+        const std::int32_t wide = (tables.intraMatrix[k] * tables.idctScale[k] * quantiser + 32) >> 10;
+        q[k] = narrow(wide);
+    }
+    return q;
+}
+
+MadCode readMadCode(MadBitReader& bits) {
+    const MadTables& tables = madTables();
+    const std::uint32_t window = bits.peek(16);
+    const MadCode code = (window >> 10) != 0 ? tables.shortCodes[window >> 8] : tables.longCodes[window & 0x3FF];
+    if (code.kind != MadCode::invalid) bits.skip(code.length);
+    return code;
+}
+
+void madInverseTransform(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride) {
+    coefficients[0] = narrow(coefficients[0] + 4);
+    std::int16_t temporary[64];
+    std::int16_t column[8], result[8];
+    for (int c = 0; c < 8; ++c) {
+        bool flat = true;
+        for (int r = 0; r < 8; ++r) {
+            column[r] = coefficients[static_cast<std::size_t>(r * 8 + c)];
+            if (r > 0 && column[r] != 0) flat = false;
+        }
+        if (flat) {
+            for (int r = 0; r < 8; ++r) temporary[r * 8 + c] = column[0];
+            continue;
+        }
+        transform8(column, result);
+        for (int r = 0; r < 8; ++r) temporary[r * 8 + c] = result[r];
+    }
+    for (int r = 0; r < 8; ++r, out += stride) {
+        transform8(temporary + r * 8, result);
+        for (int c = 0; c < 8; ++c) out[c] = clampByte(result[c] >> 4);
+    }
+}
+
+void MadDecoder::resize(int width, int height) {
+    for (MadFrame& frame : frames_) {
+        frame.width = width;
+        frame.height = height;
+        const std::size_t luma = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        frame.y.assign(luma, 0);
+        frame.cb.assign(luma / 4, 128);
+        frame.cr.assign(luma / 4, 128);
+    }
+    width_ = width;
+    height_ = height;
+}
+
+const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) {
+    const MadFrameHeader header = parseFrameHeader(bytes, size);
+    if (header.width != width_ || header.height != height_) resize(header.width, header.height);
+    const std::array<std::int16_t, 64> q = madDequantisation(header.quantiser);
+
+    MadFrame& picture = frames_[static_cast<std::size_t>(reference_ ^ 1)];
+    const MadFrame& reference = frames_[static_cast<std::size_t>(reference_)];
+    MadBitReader bits(bytes + kMadHeaderSize, (size - kMadHeaderSize) & ~static_cast<std::size_t>(1));
+    const bool predicted = header.type != 'k';
+    const int W = width_, H = height_, halfW = W / 2, halfH = H / 2;
+    std::array<std::int16_t, 64> coefficients;
+
+    for (int row = 0; row < H / 16; ++row) {
+        for (int column = 0; column < W / 16; ++column) {
+            unsigned map = 0;
+            int mvx = 0, mvy = 0;
+            if (predicted) {
+                bool withVector = true;
+                if (bits.read(1) == 1) {
+                    map = 63;
+                } else if (bits.read(1) == 0) {
+                    withVector = false;
+                } else {
+                    map = bits.read(6);
+                }
+                if (withVector) {
+                    mvx = motionCode(bits);
+                    mvy = motionCode(bits);
+                }
+            }
+            for (int k = 0; k < 6; ++k) {
+                std::uint8_t* plane;
+                const std::uint8_t* source;
+                int stride, planeHeight, x, y, vx, vy;
+                if (k < 4) {
+                    plane = picture.y.data();
+                    source = reference.y.data();
+                    stride = W;
+                    planeHeight = H;
+                    x = (2 * column + (k & 1)) * 8;
+                    y = (2 * row + (k >> 1)) * 8;
+                    vx = mvx;
+                    vy = mvy;
+                } else {
+                    plane = k == 4 ? picture.cb.data() : picture.cr.data();
+                    source = k == 4 ? reference.cb.data() : reference.cr.data();
+                    stride = halfW;
+                    planeHeight = halfH;
+                    x = 8 * column;
+                    y = 8 * row;
+                    vx = mvx / 2;
+                    vy = mvy / 2;
+                }
+                if (map >> k & 1) {
+                    const int offset = 2 * motionCode(bits);
+                    copyWithOffset(source, plane, stride, planeHeight, x, y, vx, vy, offset);
+                } else {
+                    decodeCoefficients(bits, q, coefficients);
+                    madInverseTransform(coefficients, plane + static_cast<std::ptrdiff_t>(y) * stride + x, stride);
+                }
+            }
+        }
+    }
+    if (header.type != 'e') reference_ ^= 1;
+    return picture;
+}
+
+void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
+    const int halfW = frame.width / 2;
+    for (int y = 0; y < frame.height; ++y, out += pitch) {
+        const std::uint8_t* luma = frame.y.data() + static_cast<std::ptrdiff_t>(y) * frame.width;
+        const std::uint8_t* u = frame.cb.data() + static_cast<std::ptrdiff_t>(y / 2) * halfW;
+        const std::uint8_t* v = frame.cr.data() + static_cast<std::ptrdiff_t>(y / 2) * halfW;
+        std::uint32_t* pixel = reinterpret_cast<std::uint32_t*>(out);
+        for (int x = 0; x < frame.width; ++x) {
+            const int Y = 298 * luma[x], U = u[x / 2], V = v[x / 2];
+            const std::uint32_t r = clampByte((Y + 409 * V - 56992) >> 8);
+            const std::uint32_t g = clampByte((Y - 100 * U - 208 * V + 34784) >> 8);
+            const std::uint32_t b = clampByte((Y + 516 * U - 70688) >> 8);
+            const std::uint32_t value = 0xFF000000u | r << 16 | g << 8 | b;
+            std::memcpy(pixel + x, &value, 4);
+        }
+    }
+}
+
+}  // namespace velk

@@ -1,0 +1,124 @@
+#pragma once
+// The movies' picture format: MAD frame chunks of 16 x 16 macroblocks, intra
+// blocks coded with the MPEG-1 intra tools and a fixed-point inverse DCT,
+// predicted blocks copied from the previous picture with a whole-pixel motion
+// vector and a brightness offset.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velk {
+
+inline constexpr std::size_t kMadHeaderSize = 24;
+
+struct MadFrameHeader {
+    char type = 0;                // 'k' key frame, 'm' predicted, 'e' predicted and not kept as reference
+    std::uint16_t frameDuration = 0;  // milliseconds; 33 stands for 1/29.97 s
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint8_t quantiser = 0;
+};
+
+// Checks the chunk's tag, type and picture size.
+MadFrameHeader parseFrameHeader(const std::uint8_t* bytes, std::size_t size);
+
+// One picture: a full-size luma plane and two half-size chroma planes, rows top
+// to bottom, stride = plane width.
+struct MadFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> y, cb, cr;
+};
+
+// The reader of the bit stream: 16-bit little-endian words, each taken from
+// its top bit; past the end it yields zero bits.
+class MadBitReader {
+public:
+    MadBitReader(const std::uint8_t* data, std::size_t size) : next_(data), end_(data + size) { refill(); }
+
+    // The next `count` (1..16) bits without consuming them.
+    std::uint32_t peek(int count) const { return cache_ >> (32 - count); }
+    void skip(int count) {
+        cache_ <<= count;
+        valid_ -= count;
+        refill();
+    }
+    std::uint32_t read(int count) {
+        const std::uint32_t value = peek(count);
+        skip(count);
+        return value;
+    }
+
+private:
+    // Keeps more than 16 bits in the cache, so every peek finds its bits.
+    void refill() {
+        while (valid_ <= 16) {
+            std::uint32_t word = 0;
+            if (end_ - next_ >= 2) {
+                word = static_cast<std::uint32_t>(next_[0]) | static_cast<std::uint32_t>(next_[1]) << 8;
+                next_ += 2;
+            }
+            cache_ |= word << (16 - valid_);
+            valid_ += 16;
+        }
+    }
+
+    const std::uint8_t* next_;
+    const std::uint8_t* end_;
+    std::uint32_t cache_ = 0;  // aligned to its top bit
+    int valid_ = 0;
+};
+
+// One entry of the coefficient code tables.
+struct MadCode {
+    enum Kind : std::uint8_t { invalid, code, endOfBlock, escape };
+    Kind kind = invalid;
+    std::uint8_t length = 0;  // bits of the code, without the sign bit
+    std::uint8_t run = 0;
+    std::uint8_t level = 0;
+};
+
+// The fixed tables, built once per process.
+struct MadTables {
+    std::array<std::uint8_t, 64> zigzag{};        // scan position -> raster index
+    std::array<std::uint8_t, 64> intraMatrix{};   // raster order
+    std::array<std::int32_t, 64> idctScale{};     // raster order
+    std::array<MadCode, 256> shortCodes{};        // codes whose first six bits are not all zero, by 8 bits
+    std::array<MadCode, 1024> longCodes{};        // the rest, by the 10 bits after the six zeros
+};
+const MadTables& madTables();
+
+// The dequantisation factors of a frame with quantiser `quantiser`.
+std::array<std::int16_t, 64> madDequantisation(std::uint8_t quantiser);
+
+// The next code of the stream; its bits are consumed unless it is invalid.
+MadCode readMadCode(MadBitReader& bits);
+
+// The 8 x 8 inverse transform of `coefficients` (raster order; changed in
+// place), written as pixels at `out` with rows `stride` bytes apart.
+void madInverseTransform(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride);
+
+class MadDecoder {
+public:
+    // The picture of one chunk, valid until the next call. Decoding runs in
+    // chunk order from a key frame.
+    const MadFrame& decode(const std::uint8_t* bytes, std::size_t size);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    void resize(int width, int height);
+
+    std::array<MadFrame, 2> frames_;
+    int reference_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Writes width x height opaque 32-bit pixels (blue in the lowest byte), rows
+// `pitch` bytes apart.
+void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch);
+
+}  // namespace velk
