@@ -56,7 +56,9 @@ std::unique_ptr<audio::AudioSystem> Win32Services::createAudio(GameWindow&, cons
     return std::make_unique<SilentAudio>();
 }
 
-std::unique_ptr<Career> Win32Services::createCareer(const RunOptions&) { return nullptr; }
+std::unique_ptr<Career> Win32Services::createCareer(const RunOptions& options) {
+    return velk::createCareer(options, folderOf(programPath()));
+}
 
 void Win32Services::sleep(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
