@@ -57,6 +57,8 @@ class CarViewer(unittest.TestCase):
 
     def test_unknown_paint_fails_with_its_message(self):
         run = viewer("-paint", "NO_SUCH_PAINT")
+        # The car mode cannot be built and the menu it falls back to has no package to show.
+        self.assertEqual(run.code, 1, run.log)
         self.assertTrue([line for line in run.log_lines()
                          if "Lack 'NO_SUCH_PAINT' nicht in der Teile-Datenbank" in line], run.log)
 

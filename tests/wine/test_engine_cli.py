@@ -49,6 +49,8 @@ class StartUp(unittest.TestCase):
     def test_command_line_overrides_the_display_settings(self):
         run = run_engine(["-res", "800x600", "-integer", "1", "-borders", "black", "-window", "exclusive",
                           "-quit", "1"])
+        # Without a game folder no first mode can be built: the error path.
+        self.assertEqual(run.code, 1, run.log)
         self.assertIn("D3D9-Gerät 800x600", run.log_lines())
         self.assertIn("Anzeige: windowed, Fenster 800x600, Bildpuffer 800x600, Oberfläche ganzzahlig, Ränder schwarz",
                       run.log_lines())

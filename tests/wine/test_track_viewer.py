@@ -25,6 +25,7 @@ class TrackViewer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.start = viewer()
+        cls.red = viewer("-paint", "GLOSS_L1_COLOR03")
         cls.above = viewer("-cam", ABOVE_THE_START)
         cls.walls = viewer("-cam", ABOVE_THE_START, "-walls")
 
@@ -44,11 +45,18 @@ class TrackViewer(unittest.TestCase):
         self.assertGreater(min(r, g, b), 15, "grey road below")
 
     def test_the_car_stands_at_the_start_in_front_of_the_camera(self):
-        bmp = Bitmap(self.start.folder / "shot.bmp")
-        # The default car's blue paint, in the middle of the picture where the camera looks.
-        blue = sum(1 for y in range(190, 260) for x in range(280, 360)
-                   if (lambda p: p[2] > p[0] + 60 and p[2] > 120)(bmp.pixel(x, y)))
-        self.assertGreater(blue, 150)
+        self.assertEqual(self.red.code, 0, self.red.log)
+
+        def blue(run):
+            bmp = Bitmap(run.folder / "shot.bmp")
+            return sum(1 for y in range(190, 260) for x in range(280, 360)
+                       if (lambda p: p[2] > p[0] + 60 and p[2] > 120)(bmp.pixel(x, y)))
+
+        # The default car's blue paint in the middle of the picture, where the
+        # camera looks; painted red, the same place holds no blue: it is the car.
+        stock, red = blue(self.start), blue(self.red)
+        self.assertGreater(stock, 150, (stock, red))
+        self.assertLess(red, stock // 5, (stock, red))
 
     def test_camera_option_moves_the_view(self):
         self.assertEqual(self.above.code, 0, self.above.log)

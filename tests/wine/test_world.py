@@ -86,9 +86,14 @@ class DemoCity(unittest.TestCase):
     def test_the_environment_cube_map_shows_the_city(self):
         run = probe("-reflection", "2", "-cubemap")
         self.assertEqual(run.code, 0, run.log)
-        lines = [line for line in run.log_lines() if line.startswith("Umgebung: 6 Seiten, Helligkeit ")]
+        lines = [line for line in run.log_lines() if line.startswith("Umgebung: Helligkeit der Seiten ")]
         self.assertEqual(len(lines), 1, run.log)
-        self.assertGreater(int(lines[0].rsplit(" ", 1)[1]), 10, lines[0])
+        faces = [int(value) for value in lines[0].split()[4:]]
+        self.assertEqual(len(faces), 6, lines[0])
+        # Every face was drawn (none left cleared or unreadable), and the city
+        # looks different in different directions: sky above, road below.
+        self.assertTrue(all(face > 10 for face in faces), lines[0])
+        self.assertGreater(max(faces) - min(faces), 15, lines[0])
         # Drawing the cube map first leaves the view itself as it was.
         self.assertEqual(Bitmap(run.folder / "shot.bmp").pixel(320, 20),
                          Bitmap(self.mirrored.folder / "shot.bmp").pixel(320, 20))

@@ -29,7 +29,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         const ChunkFile global = loadChunkFile(joinPath(game, "Global\\GLOBALB.BUN"));
         const auto tracks = loadTrackList(global);
         logLine("Strecken: %u, 1001 %s", static_cast<unsigned>(tracks.size()), findTrack(tracks, 1001) ? "da" : "fehlt");
-        logLine("KI-Werte: %u", static_cast<unsigned>(loadRacerAITuning(global).values.size()));
+        // Values from the start, the middle and the end of the block: a reader
+        // that took the wrong offset or stride shows other numbers.
+        const auto& tuning = loadRacerAITuning(global).values;
+        logLine("KI-Werte: [2] %.2f, [3] %.4f, [237] %.2f, [258] %.2f, [521] %.2f", tuning[2], tuning[3], tuning[237],
+                tuning[258], tuning[521]);
         const ChunkFile frontEnd = loadChunkFile(joinPath(game, "FrontEnd\\FrontB.lzc"));
         logLine("Karriere: %u Events, %u Preise, %u Vorgaben, %u Menüstrecken",
                 static_cast<unsigned>(loadCareerEvents(frontEnd).size()),

@@ -48,9 +48,9 @@ WorldFrameView cameraView(float x, float y, float z, float heading, int width, i
 }
 
 // Mean of red, green and blue over the cube map's first face, 0..255.
-int faceBrightness(IDirect3DDevice9* device, const EnvironmentCubeMap& cube) {
+int faceBrightness(IDirect3DDevice9* device, const EnvironmentCubeMap& cube, D3DCUBEMAP_FACES which) {
     ComPtr<IDirect3DSurface9> face, copy;
-    if (FAILED(cube.texture()->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, face.put())) ||
+    if (FAILED(cube.texture()->GetCubeMapSurface(which, 0, face.put())) ||
         FAILED(device->CreateOffscreenPlainSurface(128, 128, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(), nullptr)) ||
         FAILED(device->GetRenderTargetData(face.get(), copy.get())))
         return -1;
@@ -138,7 +138,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         logLine("Welt: Bereich %d, %u Objekte, %u Spiegelobjekte, %u Gruppen, %u Flares, %.1f ms je Bild",
                 world.currentSection(), stats.items, stats.reflectionItems, stats.groups, stats.flares,
                 1000.0 * drawing / frames);
-        if (environment) logLine("Umgebung: 6 Seiten, Helligkeit %d", faceBrightness(device.device(), *environment));
+        if (environment) {
+            std::string faces;
+            for (int face = 0; face < 6; ++face)
+                faces += " " + std::to_string(faceBrightness(device.device(), *environment,
+                                                             static_cast<D3DCUBEMAP_FACES>(face)));
+            logLine("Umgebung: Helligkeit der Seiten%s", faces.c_str());
+        }
         logLine("Bild %s: %s", shot.c_str(), saved ? "gespeichert" : "FEHLER");
         return saved ? 0 : 1;
     } catch (const std::exception& error) {
