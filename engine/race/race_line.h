@@ -1,0 +1,37 @@
+#pragma once
+// The line a car takes through the route, searched once at set-up: a grid of
+// route stations 5 m apart and lateral offsets 1.5 m apart, each cell placed
+// by the route, every move between cells of neighbouring stations tested
+// against the track's walls, and the line of least bending through the free
+// cells. The computer drivers follow it as their racing line and the
+// -autodrive path driver as its path.
+#include "engine/race/route.h"
+#include "engine/world/track_collision.h"
+
+#include <vector>
+
+namespace velk {
+
+inline constexpr float kLineStationSpacing = 5.0f;  // m along the route
+inline constexpr float kLineOffsetSpacing = 1.5f;   // m across it
+
+struct LineSearch {
+    float from = 0;          // route distance of the first station
+    float to = 0;            // of the last; a closed route's whole loop when both are 0
+    float widest = 4.5f;     // W: the largest lateral offset tried, m
+    float centrePull = 0.002f;  // cost per m² of offset: ties go to the middle
+};
+
+// One lateral offset per station (from `from`, 5 m apart). A station whose
+// cells are all blocked keeps the centre line.
+std::vector<float> searchLine(const Route& route, const TrackCollision& collision, const LineSearch& search);
+
+// The offsets resampled every `spacing` metres from route distance 0 over the
+// route's length (wrapping on a closed route), as the drivers read them.
+std::vector<float> resampleLine(const std::vector<float>& stations, const Route& route, float from, float spacing);
+
+// The racing line of a route: the search over the whole route, resampled
+// every 2 m.
+std::vector<float> racingLine(const Route& route, const TrackCollision& collision, float widest = 4.5f);
+
+}  // namespace velk
