@@ -1,5 +1,10 @@
 # Unit tests of the race subsystem (included from tests/unit/CMakeLists.txt).
 
+# Race rules on small hand-built tracks, and the demo game's race tracks.
+velk_test(velk-race-rules-tests
+    SOURCES race/route_test.cpp race/race_test.cpp
+    LIBS velk_race_rules velk_gamegen)
+
 # The simulated race: computer drivers, their aids, the race world on the demo city.
 velk_test(velk-race-tests
     SOURCES race/driver_aids_test.cpp race/computer_driver_test.cpp race/race_world_test.cpp
