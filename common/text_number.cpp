@@ -34,8 +34,11 @@ int32_t readLenientInt(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
-double readLenientDouble(std::string_view text) {
-    size_t start = skipSpace(text);
+namespace {
+
+// End of the decimal number that starts at `start`, or `start` itself when no
+// digit can be read there.
+size_t decimalEnd(std::string_view text, size_t start) {
     size_t i = start;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
@@ -44,7 +47,7 @@ double readLenientDouble(std::string_view text) {
         ++i;
         while (i < text.size() && isDigit(text[i])) ++i, ++digits;
     }
-    if (digits == 0) return 0.0;
+    if (digits == 0) return start;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
@@ -53,10 +56,27 @@ double readLenientDouble(std::string_view text) {
             i = j;
         }
     }
-    // The accepted prefix is plain decimal, so strtod reads exactly it (the
-    // programs never change the C locale, so "." is the decimal point).
-    std::string number(text.substr(start, i - start));
+    return i;
+}
+
+// The accepted text is plain decimal, so strtod reads exactly it (the programs
+// never change the C locale, so "." is the decimal point).
+double decimalValue(std::string_view text) {
+    std::string number(text);
     return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+double readLenientDouble(std::string_view text) {
+    size_t start = skipSpace(text);
+    size_t end = decimalEnd(text, start);
+    return end == start ? 0.0 : decimalValue(text.substr(start, end - start));
+}
+
+std::optional<double> readWholeDouble(std::string_view text) {
+    if (text.empty() || decimalEnd(text, 0) != text.size()) return std::nullopt;
+    return decimalValue(text);
 }
 
 }  // namespace velk

@@ -1,0 +1,256 @@
+#include "common/png_writer.h"
+
+#include "common/deflate.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace velk {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::span<const uint8_t> span(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// zlib's own inflate: the stream must be complete, end exactly at the data's
+// end and carry the right Adler-32 (inflate checks it).
+Bytes inflateAll(std::string_view stream, size_t expected) {
+    Bytes out(expected + 1);
+    z_stream z{};
+    EXPECT_EQ(inflateInit(&z), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream";
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+uint32_t bigEndian(std::string_view s, size_t at) {
+    return (uint32_t{uint8_t(s[at])} << 24) | (uint32_t{uint8_t(s[at + 1])} << 16) | (uint32_t{uint8_t(s[at + 2])} << 8) |
+           uint8_t(s[at + 3]);
+}
+
+struct Decoded {
+    uint32_t width = 0, height = 0;
+    Bytes rgb;
+    std::vector<int> filters;
+};
+
+int paeth(int a, int b, int c) {
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// An independent reader: chunk layout and every CRC by zlib's crc32, then the
+// rows unfiltered by the PNG rules.
+Decoded decodePng(const std::string& png) {
+    Decoded d;
+    const char signature[] = "\x89PNG\r\n\x1a\n";
+    EXPECT_EQ(png.substr(0, 8), std::string(signature, 8));
+    size_t at = 8;
+    std::string idat;
+    std::vector<std::string> types;
+    while (at + 12 <= png.size()) {
+        uint32_t length = bigEndian(png, at);
+        std::string type = png.substr(at + 4, 4);
+        std::string data = png.substr(at + 8, length);
+        uint32_t crc = ::crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
+        EXPECT_EQ(bigEndian(png, at + 8 + length), crc) << type;
+        types.push_back(type);
+        if (type == "IHDR") {
+            d.width = bigEndian(data, 0);
+            d.height = bigEndian(data, 4);
+            EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5));
+        } else if (type == "IDAT") {
+            idat += data;
+        } else if (type == "IEND") {
+            EXPECT_EQ(length, 0u);
+        }
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(uint8_t(idat[0]), 0x78);
+    EXPECT_EQ(uint8_t(idat[1]), 0x01);
+    const size_t stride = size_t{d.width} * 3;
+    Bytes rows = inflateAll(idat, (stride + 1) * d.height);
+    EXPECT_EQ(rows.size(), (stride + 1) * d.height);
+    if (rows.size() != (stride + 1) * d.height) return d;
+    d.rgb.assign(stride * d.height, 0);
+    for (uint32_t y = 0; y < d.height; ++y) {
+        int type = rows[y * (stride + 1)];
+        d.filters.push_back(type);
+        const uint8_t* in = &rows[y * (stride + 1) + 1];
+        uint8_t* out = &d.rgb[y * stride];
+        const uint8_t* up = y ? &d.rgb[(y - 1) * stride] : nullptr;
+        for (size_t i = 0; i < stride; ++i) {
+            int a = i >= 3 ? out[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
+            int p = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : type == 4 ? paeth(a, b, c) : 0;
+            out[i] = uint8_t(in[i] + p);
+        }
+    }
+    return d;
+}
+
+Bytes noise(size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes b(n);
+    for (auto& v : b) v = uint8_t(random());
+    return b;
+}
+
+// Something like a dialog: a grey face, a white field, black text-like strokes.
+Bytes dialogLike(uint32_t w, uint32_t h) {
+    Bytes b(size_t{w} * h * 3);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t v = 240;
+            if (x > 20 && x < w - 20 && y > 30 && y < 50) v = 255;
+            if (y % 17 < 9 && (x * 7 + y) % 13 < 2 && x < w / 2) v = 0;
+            for (int c = 0; c < 3; ++c) b[(size_t{y} * w + x) * 3 + c] = uint8_t(v - (c == 2 ? (v > 0 ? 10 : 0) : 0));
+        }
+    return b;
+}
+
+struct Picture {
+    const char* name;
+    uint32_t width, height;
+    Bytes rgb;
+};
+
+TEST(PngWriter, PicturesDecodeByZlibToTheSamePixels) {
+    Bytes repeats = noise(200 * 3 * 60, 7);
+    // Rows 120.. repeat rows 0.. exactly: a distance of 72000 bytes is out of
+    // reach, a block of 36000 bytes further is within the 32 KiB window.
+    Bytes far(200 * 3 * 180);
+    std::copy(repeats.begin(), repeats.end(), far.begin());
+    std::copy(repeats.begin(), repeats.end(), far.begin() + 200 * 3 * 120);
+    std::copy(repeats.begin(), repeats.begin() + 200 * 3 * 50, far.begin() + 200 * 3 * 60 + 10 * 600);
+    std::vector<Picture> pictures = {
+        {"one pixel", 1, 1, {12, 200, 7}},
+        {"uniform", 64, 48, Bytes(64 * 48 * 3, 0x80)},
+        {"black", 33, 17, Bytes(33 * 17 * 3, 0)},
+        {"noise", 97, 31, noise(97 * 31 * 3, 1)},
+        {"long-distance repeats", 200, 180, far},
+        {"dialog", 320, 240, dialogLike(320, 240)},
+        {"one column", 1, 300, noise(300 * 3, 3)},
+    };
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        std::optional<std::string> png = encodePng(picture.width, picture.height, picture.rgb);
+        ASSERT_TRUE(png);
+        Decoded d = decodePng(*png);
+        EXPECT_EQ(d.width, picture.width);
+        EXPECT_EQ(d.height, picture.height);
+        EXPECT_TRUE(d.rgb == picture.rgb);
+    }
+}
+
+TEST(PngWriter, RepeatsAreFoundAcrossTheWindow) {
+    // A noise block repeated 30000 bytes later costs little more than one copy.
+    Bytes block = noise(3000, 9), data(36000);
+    std::copy(block.begin(), block.end(), data.begin());
+    std::copy(block.begin(), block.end(), data.begin() + 30000);
+    std::string z = zlibCompress(data);
+    EXPECT_TRUE(inflateAll(z, data.size()) == data);
+    EXPECT_LT(z.size(), 3000 * 9 / 8 + 400);
+}
+
+TEST(PngWriter, UniformPictureFiltersLaterRowsUp) {
+    // Equal colour channels: Sub makes the first row cheapest after its first
+    // pixel; a grey of 0 costs nothing with None, which wins the tie.
+    Decoded grey = decodePng(*encodePng(16, 5, Bytes(16 * 5 * 3, 0x80)));
+    EXPECT_EQ(grey.filters, (std::vector<int>{1, 2, 2, 2, 2}));
+    Decoded black = decodePng(*encodePng(16, 5, Bytes(16 * 5 * 3, 0)));
+    EXPECT_EQ(black.filters, (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+TEST(PngWriter, FilterChoiceTakesTheCheapestTypeAndTheLowerOnATie) {
+    struct Case {
+        const char* name;
+        Bytes row, above;
+        int type;
+    };
+    Bytes ramp, rampAbove, gradient, gradientAbove;
+    for (int i = 0; i < 8; ++i) {
+        for (int c = 0; c < 3; ++c) ramp.push_back(uint8_t(50 + 10 * i)), rampAbove.push_back(uint8_t(200 - 13 * i));
+        for (int c = 0; c < 3; ++c)
+            gradient.push_back(uint8_t(100 + 5 * i)), gradientAbove.push_back(100);
+    }
+    const std::vector<Case> cases = {
+        {"zeros: None before the others", Bytes(24, 0), Bytes(24, 0), 0},
+        {"ramp: Sub", ramp, rampAbove, 1},
+        {"row equal to the one above: Up", noise(24, 4), {}, 2},
+        {"first pixel as above, then a ramp: Paeth", gradient, gradientAbove, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes above = c.above.empty() ? c.row : c.above;
+        Bytes filtered(c.row.size());
+        EXPECT_EQ(filterRow(c.row, above, filtered), c.type);
+    }
+}
+
+TEST(PngWriter, RefusesABufferOfTheWrongSizeAndAnEmptyPicture) {
+    EXPECT_FALSE(encodePng(4, 4, Bytes(47)));
+    EXPECT_FALSE(encodePng(4, 4, Bytes(49)));
+    EXPECT_FALSE(encodePng(0, 4, Bytes()));
+    EXPECT_FALSE(encodePng(0x80000000u, 1, Bytes()));
+    test::TempFolder folder;
+    EXPECT_FALSE(writePng(folder.file("bad.png"), 4, 4, Bytes(10)));
+}
+
+TEST(PngWriter, WritesTheFileAndReportsAFolderThatCannotBeWritten) {
+    test::TempFolder folder;
+    Bytes pixels = noise(5 * 4 * 3, 2);
+    ASSERT_TRUE(writePng(folder.file("shot.png"), 5, 4, pixels));
+    EXPECT_TRUE(decodePng(folder.read("shot.png")).rgb == pixels);
+    EXPECT_FALSE(writePng(folder.file("missing/shot.png"), 5, 4, pixels));
+}
+
+TEST(Checksums, MatchZlibAndTheKnownValues) {
+    const std::string check = "123456789";
+    EXPECT_EQ(crc32(span(check)), 0xCBF43926u);
+    EXPECT_EQ(adler32(span(std::string("Wikipedia"))), 0x11E60398u);
+    EXPECT_EQ(crc32({}), 0u);
+    EXPECT_EQ(adler32({}), 1u);
+    // Long input crosses the Adler-32 block boundary; continuing gives the same.
+    Bytes data = noise(100000, 5);
+    EXPECT_EQ(adler32(data), ::adler32(1, data.data(), static_cast<uInt>(data.size())));
+    EXPECT_EQ(crc32(data), ::crc32(0, data.data(), static_cast<uInt>(data.size())));
+    std::span<const uint8_t> all(data);
+    EXPECT_EQ(crc32(all.subspan(777), crc32(all.first(777))), crc32(all));
+    EXPECT_EQ(adler32(all.subspan(60000), adler32(all.first(60000))), adler32(all));
+    Bytes ones(20000, 0xFF);
+    EXPECT_EQ(adler32(ones), ::adler32(1, ones.data(), static_cast<uInt>(ones.size())));
+}
+
+TEST(Deflate, StreamsOfEveryMatchLengthAndDistanceDecode) {
+    // Runs of each length 3..300 at growing distances exercise every length
+    // and distance code with its extra bits.
+    Bytes data;
+    std::mt19937 random(11);
+    for (int length = 3; length <= 300; ++length) {
+        Bytes piece(length);
+        for (auto& v : piece) v = uint8_t(random());
+        data.insert(data.end(), piece.begin(), piece.end());
+        for (int i = 0; i < length * 7; ++i) data.push_back(uint8_t(random()));
+        data.insert(data.end(), piece.begin(), piece.end());
+    }
+    for (const Bytes& input : {Bytes{}, Bytes{42}, Bytes{1, 2}, Bytes(70000, 'a'), data}) {
+        std::string z = zlibCompress(input);
+        EXPECT_TRUE(inflateAll(z, input.size()) == input) << input.size();
+    }
+}
+
+}  // namespace
+}  // namespace velk
