@@ -2,3 +2,6 @@
 
 # FEng menu packages.
 target_sources(velk_gamegen PRIVATE package_writer.cpp)
+
+# The demo game's menu packages in FrontEnd\FrontB.lzc.
+target_sources(velk_gamegen PRIVATE demo_packages.cpp)

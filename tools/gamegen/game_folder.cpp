@@ -4,6 +4,8 @@
 #include "tools/gamegen/demo_city.h"
 #include "tools/gamegen/demo_database.h"
 #include "tools/gamegen/demo_fonts.h"
+#include "tools/gamegen/demo_movies.h"
+#include "tools/gamegen/demo_packages.h"
 #include "tools/gamegen/demo_textures.h"
 #include "tools/gamegen/jdlz_encoder.h"
 
@@ -43,11 +45,14 @@ void writeDemoGame(const std::filesystem::path& root) {
     ChunkWriter frontEnd;
     writeDemoFrontEndTables(frontEnd);
     writeDemoFrontEndTextures(frontEnd);
+    writeDemoPackages(frontEnd);
     writeJdlzGameFile(root, "FrontEnd\\FrontB.lzc", frontEnd.finish());
 
     // The track bundle again, now with the city around its routes.
     writeDemoCity(root);
+    writeDemoTrack1002(root);
     writeDemoCars(root);
+    writeDemoMovies(root);
 }
 
 }  // namespace velk::gamegen

@@ -1,3 +1,6 @@
 # Unit tests of the frontend subsystem (included from tests/unit/CMakeLists.txt).
 
-velk_test(velk-frontend-tests SOURCES frontend/feng_package_test.cpp LIBS velk_feng velk_gamegen)
+velk_test(velk-frontend-tests
+    SOURCES frontend/feng_package_test.cpp frontend/package_player_test.cpp frontend/package_draw_test.cpp
+            frontend/demo_packages_test.cpp
+    LIBS velk_package_player velk_feng velk_gamegen)
