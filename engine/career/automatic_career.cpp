@@ -12,12 +12,6 @@
 namespace velk {
 namespace {
 
-app::ModeRequest quitRequest() {
-    app::ModeRequest request;
-    request.mode = "quit";
-    return request;
-}
-
 const char* automaticKindName(const CareerEvent& event) {
     if (event.category == kEventCategorySafetyRace) return "safety race";
     if (event.type == kEventTypeTimeTrial) return "time trial";
@@ -44,11 +38,11 @@ app::ModeRequest Career::firstAutomaticRequest() {
         return startEvent(number, options_.difficulty);
     }
     if (options_.autocareer >= 1) return chooseNextAutomaticEvent();
-    return quitRequest();
+    return app::plainRequest("quit");
 }
 
 app::ModeRequest Career::automaticStep(bool eventWasWon, const CareerEvent& event) {
-    if (options_.eventId >= 0 && options_.autocareer < 1) return quitRequest();
+    if (options_.eventId >= 0 && options_.autocareer < 1) return app::plainRequest("quit");
     ++driven;
     ++(eventWasWon ? won : lost);
     if (eventWasWon && countedAsWon_) ++wonByTestSwitch;
@@ -79,7 +73,7 @@ app::ModeRequest Career::endAutomaticRun(const char* reason) {
             "Bargeld %.0f, %d %% der Karriere%s",
             reason, driven, won, wonByTestSwitch, lost, static_cast<double>(state.cash), state.completionPercent(),
             state.statusOf(kFinalEvent) == kStatusWon ? ", Finale gewonnen" : "");
-    return quitRequest();
+    return app::plainRequest("quit");
 }
 
 }  // namespace velk

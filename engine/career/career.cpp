@@ -10,12 +10,6 @@
 namespace velk {
 namespace {
 
-app::ModeRequest requestOf(const char* mode) {
-    app::ModeRequest request;
-    request.mode = mode;
-    return request;
-}
-
 const StageResult* entryOf(const std::vector<StageResult>& results, std::int32_t key) {
     for (const StageResult& r : results)
         if (r.key == key) return &r;
@@ -103,7 +97,7 @@ app::ModeRequest Career::stageRequest() const {
     const CareerEventRun& run = *currentEvent;
     const EventStage& stage = run.event.stages[static_cast<std::size_t>(run.stage)];
 
-    app::ModeRequest request = requestOf("race");
+    app::ModeRequest request = app::plainRequest("race");
     request.track = std::to_string(stage.track);
     request.reverse = stage.reverse;
     request.returnToMenu = true;
@@ -287,7 +281,7 @@ app::ModeRequest Career::finishEvent() {
     save();
 
     if (automaticRun()) return automaticStep(wonEvent, event);
-    app::ModeRequest menu = requestOf("menu");
+    app::ModeRequest menu = app::plainRequest("menu");
     menu.openCareer = true;
     const std::string& movie = wonEvent ? event.movieWon : event.movieLost;
     std::vector<std::string> names;

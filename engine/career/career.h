@@ -85,6 +85,8 @@ public:
     Career() = default;
     Career(CareerState state, std::vector<Preset> presets, RunOptions options);
     virtual ~Career() = default;
+    Career(Career&&) = default;
+    Career& operator=(Career&&) = default;
 
     CareerState state;
     std::vector<Preset> presets;
