@@ -47,10 +47,11 @@ class EvaluatesTrack : public ::testing::TestWithParam<TrackCase> {};
 TEST_P(EvaluatesTrack, AtTime) {
     const TrackCase& c = GetParam();
     const std::uint32_t value = evaluateTrack(trackOf(c.kind, c.interpolate, c.keys), c.time)[0];
-    if (c.kind == feng::kTrackIntegers)
+    if (c.kind == feng::kTrackIntegers) {
         EXPECT_EQ(static_cast<std::int32_t>(value), static_cast<std::int32_t>(c.expected));
-    else
+    } else {
         EXPECT_FLOAT_EQ(std::bit_cast<float>(value), c.expected);
+    }
 }
 
 const std::uint32_t f10 = floatBits(10), f0 = floatBits(0), f4 = floatBits(4), f8 = floatBits(8);

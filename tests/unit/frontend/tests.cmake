@@ -2,5 +2,5 @@
 
 velk_test(velk-frontend-tests
     SOURCES frontend/feng_package_test.cpp frontend/package_player_test.cpp frontend/package_draw_test.cpp
-            frontend/demo_packages_test.cpp
-    LIBS velk_package_player velk_feng velk_gamegen)
+            frontend/demo_packages_test.cpp frontend/menu_test.cpp
+    LIBS velk_menu velk_package_player velk_feng velk_gamegen)
