@@ -5,3 +5,4 @@ target_sources(velk_gamegen PRIVATE xa_encoder.cpp sample_bank_writer.cpp stream
 # The encoder replays the decoder's single-precision steps; contracting them
 # into fused multiply-adds would make it choose against other values.
 set_source_files_properties(xa_encoder.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+target_sources(velk_gamegen PRIVATE demo_sounds.cpp)

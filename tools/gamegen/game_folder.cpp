@@ -6,6 +6,7 @@
 #include "tools/gamegen/demo_fonts.h"
 #include "tools/gamegen/demo_movies.h"
 #include "tools/gamegen/demo_packages.h"
+#include "tools/gamegen/demo_sounds.h"
 #include "tools/gamegen/demo_textures.h"
 #include "tools/gamegen/jdlz_encoder.h"
 
@@ -53,6 +54,7 @@ void writeDemoGame(const std::filesystem::path& root) {
     writeDemoTrack1002(root);
     writeDemoCars(root);
     writeDemoMovies(root);
+    writeDemoSounds(root);
 }
 
 }  // namespace velk::gamegen

@@ -90,6 +90,23 @@ std::array<std::int16_t, kValues> blockAt(std::span<const std::int16_t> samples,
     return block;
 }
 
+// The largest shift whose code range still covers the filter's open-loop
+// residual over the block.
+int suggestedShift(const std::array<std::int16_t, kValues>& block, const XaEncoderState& state, int k) {
+    float p1 = state.prev1;
+    float p2 = state.prev2;
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < kValues; ++i) {
+        const float residual = static_cast<float>(block[i]) - predict(p1, p2, kFilters[k][0], kFilters[k][1], 0.0f);
+        largest = std::max(largest, std::abs(residual));
+        p2 = p1;
+        p1 = block[i];
+    }
+    int shift = 12;
+    while (shift > 0 && 7.5f * static_cast<float>(1u << (12 - shift)) < largest) --shift;
+    return shift;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeXa(std::span<const std::int16_t> samples, XaEncoderState& state, int rawThreshold) {
@@ -100,7 +117,10 @@ std::vector<std::uint8_t> encodeXa(std::span<const std::int16_t> samples, XaEnco
         int bestK = 0;
         int bestShift = 0;
         for (int k = 0; k < 4; ++k) {
-            for (int shift = 0; shift <= 12; ++shift) {
+            // The open-loop residual of this filter suggests the shift; its
+            // neighbours are tried too, since the closed loop drifts from it.
+            const int guess = suggestedShift(block, state, k);
+            for (int shift = std::max(0, guess - 1); shift <= std::min(12, guess + 1); ++shift) {
                 Candidate candidate = tryFilter(block, state, k, shift, best.error);
                 if (candidate.error < best.error) {
                     best = candidate;

@@ -2,5 +2,5 @@
 velk_test(velk-audio-tests
     SOURCES audio/pt_header_test.cpp audio/xa_codec_test.cpp audio/sample_bank_test.cpp audio/stream_bank_test.cpp
             audio/mixer_test.cpp audio/output_feeder_test.cpp audio/mixer_thread_test.cpp
-            audio/audio_system_test.cpp
+            audio/audio_system_test.cpp audio/demo_sounds_test.cpp
     LIBS velk_audio velk_gamegen)

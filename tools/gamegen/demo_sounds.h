@@ -1,0 +1,20 @@
+#pragma once
+// The demo game's sounds: the front-end bank, the race's engine, gear-shift,
+// skid, wind, impact, scrape and nitrous banks, and the music stream bank.
+// Short and at low rates, so the demo folder stays small.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velk::gamegen {
+
+// Songs in the music bank (streams 0..26; the game plays song n from stream n + 1).
+inline constexpr int kDemoSongStreams = 27;
+
+// Every sample bank the demo writes, as game paths below the game folder.
+std::vector<std::string> demoSampleBankPaths();
+inline constexpr const char* kDemoMusicBank = "SNDSTREAMS\\STRM_Music_UG0_MB.ast";
+
+void writeDemoSounds(const std::filesystem::path& root);
+
+}  // namespace velk::gamegen
