@@ -3,6 +3,7 @@
 #include "tools/gamegen/ai_tuning_writer.h"
 #include "tools/gamegen/career_events_writer.h"
 #include "tools/gamegen/demo_garage.h"
+#include "tools/gamegen/demo_tracks.h"
 #include "tools/gamegen/city_layout.h"
 #include "tools/gamegen/game_folder.h"
 #include "tools/gamegen/jdlz_encoder.h"
@@ -170,37 +171,6 @@ std::vector<UpgradePriceEntry> demoPrices() {
     return prices;
 }
 
-// Track 1001: one closed loop of nodes along the city's circuit, and the
-// markers of its timing lines and starting grid.
-constexpr int kLoopNodes = 48;
-
-float loopLength() { return demoCityLayout().circuitLength(); }
-
-std::vector<RouteNodeEntry> loopNodes() {
-    const CityLayout layout = demoCityLayout();
-    std::vector<RouteNodeEntry> nodes;
-    for (int i = 0; i < kLoopNodes; ++i) {
-        const float distance = loopLength() * static_cast<float>(i) / kLoopNodes;
-        const CircuitPoint p = circuitPointAt(layout, distance);
-        RouteNodeEntry n;
-        n.x = p.x;
-        n.y = p.y;
-        n.distance = distance;
-        nodes.push_back(n);
-    }
-    return nodes;
-}
-
-MarkerEntry markerAt(std::string name, std::int32_t index, float fraction) {
-    const CircuitPoint p = circuitPointAt(demoCityLayout(), fraction * loopLength());
-    // Heading in the game's 16-bit angle units, along the circuit.
-    float turns = std::fmod(p.heading / (2.0f * std::numbers::pi_v<float>), 1.0f);
-    if (turns < 0) turns += 1.0f;
-    const auto heading = static_cast<std::int32_t>(turns * 65536.0f) & 0xFFFF;
-    return MarkerEntry{std::move(name), index, p.x, p.y, 0.0f,
-                       static_cast<std::int16_t>(heading >= 32768 ? heading - 65536 : heading)};
-}
-
 }  // namespace
 
 void writeDemoGlobalTables(ChunkWriter& w) {
@@ -226,25 +196,6 @@ void writeDemoFrontEndTables(ChunkWriter& w) {
     writeCareerEvents(w, std::span(events).first(4));
     writeCareerEvents(w, std::span(events).subspan(4));
     w.end();
-}
-
-void writeDemoTrack1001Routes(ChunkWriter& w) {
-    const std::vector<RouteNodeEntry> nodes = loopNodes();
-    const RouteEntry loop{1, 0, kLoopNodes, 0, 0, loopLength(), 0};
-    ZoneEntry noWrongWay;
-    noWrongWay.corners = {{{-20.0f, -220.0f}}, {{20.0f, -220.0f}}, {{20.0f, -180.0f}}, {{-20.0f, -180.0f}}};
-    const std::vector<RouteEntry> routes{loop};
-    const std::vector<ZoneEntry> zones{noWrongWay};
-    writeRouteContainer(w, routes, nodes, zones);
-
-    std::vector<MarkerEntry> markers{
-        markerAt("ForwardStartLine", 0, 0.02f),        markerAt("ForwardFinishLine", 0, 0.02f),
-        markerAt("SplitTimeBoundary1", 0, 0.33f),      markerAt("SplitTimeBoundary2", 0, 0.66f),
-        markerAt("BackwardStartLine", 0, 0.98f),       markerAt("BackwardFinishLine", 0, 0.98f),
-    };
-    for (int k = 0; k < 4; ++k)
-        markers.push_back(markerAt("ForwardStartingPosition", k, 0.015f - 0.004f * static_cast<float>(k)));
-    writeMarkers(w, markers);
 }
 
 LanguageFileContent demoEnglishTexts() {
@@ -288,6 +239,9 @@ void writeDemoDatabase(const std::filesystem::path& root) {
     ChunkWriter track;
     writeDemoTrack1001Routes(track);
     writeJdlzGameFile(root, "Tracks\\TRACKB1001.lzc", track.finish());
+    ChunkWriter track1002;
+    writeDemoTrack1002Routes(track1002);
+    writeJdlzGameFile(root, "Tracks\\TRACKB1002.lzc", track1002.finish());
 }
 
 }  // namespace velk::gamegen

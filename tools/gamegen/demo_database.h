@@ -1,8 +1,9 @@
 #pragma once
 // The demo game's names and global database: the track list and the computer
 // drivers' tuning of the global bundle, the career of the front-end archive,
-// the English texts and the route network of track 1001.
+// the English texts and the route networks of the race tracks.
 #include "tools/gamegen/chunk_writer.h"
+#include "tools/gamegen/demo_tracks.h"
 #include "tools/gamegen/language_table_writer.h"
 
 #include <filesystem>
@@ -13,10 +14,9 @@ namespace velk::gamegen {
 // further tables of their own.
 void writeDemoGlobalTables(ChunkWriter& w);       // Global\GLOBALB.BUN
 void writeDemoFrontEndTables(ChunkWriter& w);     // FrontEnd\FrontB.lzc (before compression)
-void writeDemoTrack1001Routes(ChunkWriter& w);    // Tracks\TRACKB1001.lzc (before compression)
 LanguageFileContent demoEnglishTexts();           // Languages\English.bin
 
-// Writes the four files, each holding only these tables.
+// Writes the five files, each holding only these tables.
 void writeDemoDatabase(const std::filesystem::path& root);
 
 }  // namespace velk::gamegen

@@ -2,7 +2,7 @@
 
 # Race rules on small hand-built tracks, and the demo game's race tracks.
 velk_test(velk-race-rules-tests
-    SOURCES race/route_test.cpp race/race_test.cpp
+    SOURCES race/route_test.cpp race/race_test.cpp race/demo_tracks_test.cpp
     LIBS velk_race_rules velk_gamegen)
 
 # The simulated race: computer drivers, their aids, the race world on the demo city.
