@@ -9,7 +9,7 @@ namespace {
 
 std::string narrow(const std::wstring& text) {
     std::string out;
-    for (wchar_t c : text) out.push_back(c >= 0 && c < 128 ? static_cast<char>(c) : '?');
+    for (wchar_t c : text) out.push_back(static_cast<uint32_t>(c) < 128 ? static_cast<char>(c) : '?');
     return out;
 }
 

@@ -165,7 +165,9 @@ const DevSwitch* findDevSwitch(std::string_view name) {
     return nullptr;
 }
 
-std::vector<std::string_view> choiceValues(const DevSwitch& entry) { return splitAt(entry.values, '|'); }
+std::vector<std::string_view> choiceValues(const DevSwitch& entry) { return splitChoices(entry.values); }
+
+std::vector<std::string_view> splitChoices(std::string_view values) { return splitAt(values, '|'); }
 
 std::string_view choiceDisplayText(std::string_view name, std::string_view value) {
     for (const ChoiceText& text : kChoiceTexts)

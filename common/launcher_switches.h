@@ -29,8 +29,10 @@ using SwitchValues = std::map<std::string, std::string>;
 std::span<const DevSwitch> devSwitchTable();
 const DevSwitch* findDevSwitch(std::string_view name);
 
-// The values of a choice switch, in order.
+// The values of a choice switch, in order; splitChoices takes any
+// "|"-separated list.
 std::vector<std::string_view> choiceValues(const DevSwitch& entry);
+std::vector<std::string_view> splitChoices(std::string_view values);
 // The text a drop-down list shows for a choice value; other values as they are.
 std::string_view choiceDisplayText(std::string_view name, std::string_view value);
 

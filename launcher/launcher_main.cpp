@@ -1,0 +1,65 @@
+// Entry of trevok-launcher.exe: the command line, the log and the settings
+// files, then the dialog.
+#include "common/dialog_tools.h"
+#include "common/log.h"
+#include "common/paths.h"
+#include "common/settings.h"
+#include "common/wide_text.h"
+#include "launcher/launcher_dialog.h"
+#include "launcher/resource.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> commandLine() {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) arguments.emplace_back(wide[i]);
+        LocalFree(wide);
+    }
+    return arguments;
+}
+
+// A folder given relative to the current folder, as an absolute path.
+std::string absoluteFolder(const std::wstring& folder) {
+    DWORD needed = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return velk::toUtf8(folder);
+    std::wstring full(needed, L'\0');
+    DWORD written = GetFullPathNameW(folder.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed) return velk::toUtf8(folder);
+    full.resize(written);
+    return velk::toUtf8(full);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    velk::launcher::LauncherStart start;
+    start.args = velk::parseLauncherArgs(commandLine());
+    start.launcherFolder = velk::exeFolder();
+    start.configFolder =
+        start.args.configFolder.empty() ? start.launcherFolder : absoluteFolder(start.args.configFolder);
+    velk::openLog(velk::joinPath(start.configFolder, "launcher.log"));
+    velk::readSettings(velk::joinPath(start.configFolder, "velk.ini"), start.settings);
+    start.launcherSettings = velk::readLauncherSettings(velk::joinPath(start.configFolder, velk::kLauncherIniName));
+
+    const velk::DialogToolOptions tools = start.args.tools;
+    velk::launcher::setLauncherStart(std::move(start));
+    const int result = velk::runDialog(IDD_LAUNCHER, velk::launcher::mainDialogProc, tools);
+
+    velk::closeLog();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return result == 1 || velk::launcher::errorShown() ? 1 : 0;
+}
