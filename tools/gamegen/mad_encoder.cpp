@@ -79,7 +79,7 @@ std::array<double, 64> basis() {
     return b;
 }
 
-std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v + 0.5)); }
 
 struct PlaneRef {
     const std::uint8_t* data;
@@ -116,6 +116,7 @@ BlockPlace blockPlace(const YuvPicture& picture, const YuvPicture& reference, in
 struct Prediction {
     int code = 0;
     double error = 1e9;
+    int peak = 255;
 };
 
 Prediction predictBlock(const BlockPlace& p) {
@@ -128,32 +129,37 @@ Prediction predictBlock(const BlockPlace& p) {
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) difference += cur[r * W + c] - ref[r * W + c];
     const int code = std::clamp(static_cast<int>(std::lround(difference / 128.0)), -16, 16);
-    int error = 0;
+    int error = 0, peak = 0;
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            error += std::abs(cur[r * W + c] - std::clamp(ref[r * W + c] + 2 * code, 0, 255));
-    return {code, error / 64.0};
+        for (int c = 0; c < 8; ++c) {
+            const int e = std::abs(cur[r * W + c] - std::clamp(ref[r * W + c] + 2 * code, 0, 255));
+            error += e;
+            peak = std::max(peak, e);
+        }
+    return {code, error / 64.0, peak};
 }
 
 // Cost of a macroblock's luma under vector (vx, vy): the sum of its blocks'
-// errors on every other row, each block with its own brightness.
-long long vectorCost(const YuvPicture& picture, const YuvPicture& reference, int row, int column, int vx, int vy) {
-    for (int k = 0; k < 6; ++k) {
-        const BlockPlace p = blockPlace(picture, reference, row, column, k, vx, vy);
-        if (copySource(p.reference, p.x, p.y, p.vx, p.vy) < 0) return -1;
-    }
-    const int W = picture.width;
+// errors on every other row, each block with its own brightness; -1 when a
+// block's source would lie outside its plane. Stops counting past `bound`.
+long long vectorCost(const YuvPicture& picture, const YuvPicture& reference, int row, int column, int vx, int vy,
+                     long long bound) {
+    const int W = picture.width, H = picture.height;
+    const PlaneRef luma{reference.y.data(), W, H}, chroma{reference.cb.data(), W / 2, H / 2};
+    for (int k = 0; k < 4; ++k)
+        if (copySource(luma, (2 * column + (k & 1)) * 8, (2 * row + (k >> 1)) * 8, vx, vy) < 0) return -1;
+    if (copySource(chroma, 8 * column, 8 * row, vx / 2, vy / 2) < 0) return -1;
     long long cost = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4 && cost <= bound; ++k) {
         const int x = (2 * column + (k & 1)) * 8, y = (2 * row + (k >> 1)) * 8;
         const std::uint8_t* cur = picture.y.data() + static_cast<std::ptrdiff_t>(y) * W + x;
         const std::uint8_t* ref = reference.y.data() + static_cast<std::ptrdiff_t>(y + vy) * W + x + vx;
+        int difference[32];
         int sum = 0;
-        for (int r = 0; r < 8; r += 2)
-            for (int c = 0; c < 8; ++c) sum += cur[r * W + c] - ref[r * W + c];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 8; ++c) sum += difference[r * 8 + c] = cur[2 * r * W + c] - ref[2 * r * W + c];
         const int mean = sum / 32;
-        for (int r = 0; r < 8; r += 2)
-            for (int c = 0; c < 8; ++c) cost += std::abs(cur[r * W + c] - ref[r * W + c] - mean);
+        for (int d : difference) cost += d > mean ? d - mean : mean - d;
     }
     return cost;
 }
@@ -161,11 +167,13 @@ long long vectorCost(const YuvPicture& picture, const YuvPicture& reference, int
 std::pair<int, int> searchVector(const YuvPicture& picture, const YuvPicture& reference, int row, int column,
                                  int range) {
     std::pair<int, int> best{0, 0};
-    long long bestCost = vectorCost(picture, reference, row, column, 0, 0);
+    long long bestCost = vectorCost(picture, reference, row, column, 0, 0, 1LL << 62);
+    // A macroblock that stands still costs no search.
+    if (bestCost == 0) return best;
     if (bestCost < 0) bestCost = 1LL << 62;
     const auto consider = [&](int vx, int vy) {
         if (vx < -16 || vx > 16 || vy < -16 || vy > 16) return;
-        const long long cost = vectorCost(picture, reference, row, column, vx, vy);
+        const long long cost = vectorCost(picture, reference, row, column, vx, vy, bestCost);
         if (cost >= 0 && cost < bestCost) {
             bestCost = cost;
             best = {vx, vy};
@@ -194,20 +202,18 @@ YuvPicture yuvFromRgb(int width, int height, const std::vector<std::uint32_t>& r
     p.y.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     p.cb.resize(p.y.size() / 4);
     p.cr.resize(p.y.size() / 4);
-    const auto channel = [&](int x, int y, int shift) {
-        return static_cast<double>(rgb[static_cast<std::size_t>(y * width + x)] >> shift & 0xFF);
-    };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p.y[static_cast<std::size_t>(y * width + x)] =
-                toByte(16 + 0.2568 * channel(x, y, 16) + 0.5041 * channel(x, y, 8) + 0.0979 * channel(x, y, 0));
+    for (std::size_t i = 0; i < p.y.size(); ++i) {
+        const std::uint32_t c = rgb[i];
+        p.y[i] = toByte(16 + 0.2568 * (c >> 16 & 0xFF) + 0.5041 * (c >> 8 & 0xFF) + 0.0979 * (c & 0xFF));
+    }
     for (int y = 0; y < height / 2; ++y)
         for (int x = 0; x < width / 2; ++x) {
             double r = 0, g = 0, b = 0;
             for (int i = 0; i < 4; ++i) {
-                r += channel(2 * x + (i & 1), 2 * y + (i >> 1), 16) / 4;
-                g += channel(2 * x + (i & 1), 2 * y + (i >> 1), 8) / 4;
-                b += channel(2 * x + (i & 1), 2 * y + (i >> 1), 0) / 4;
+                const std::uint32_t c = rgb[static_cast<std::size_t>((2 * y + (i >> 1)) * width + 2 * x + (i & 1))];
+                r += (c >> 16 & 0xFF) / 4.0;
+                g += (c >> 8 & 0xFF) / 4.0;
+                b += (c & 0xFF) / 4.0;
             }
             const std::size_t at = static_cast<std::size_t>(y * (width / 2) + x);
             p.cb[at] = toByte(128 - 0.1482 * r - 0.2910 * g + 0.4392 * b);
@@ -370,7 +376,8 @@ std::vector<std::uint8_t> encodePredictedFrame(const YuvPicture& picture, const 
             for (int k = 0; k < 6; ++k) {
                 predictions[static_cast<std::size_t>(k)] =
                     predictBlock(blockPlace(picture, reference, row, column, k, mvx, mvy));
-                if (predictions[static_cast<std::size_t>(k)].error <= settings.blockErrorLimit) map |= 1u << k;
+                const Prediction& p = predictions[static_cast<std::size_t>(k)];
+                if (p.error <= settings.blockErrorLimit && p.peak <= settings.pixelErrorLimit) map |= 1u << k;
             }
             bits.interHeader(map, mvx, mvy);
             for (int k = 0; k < 6; ++k) {

@@ -57,6 +57,7 @@ struct MadEncoderSettings {
     std::uint16_t frameDuration = 33;
     int searchRange = 8;        // motion search, whole pixels each way (at most 16)
     int blockErrorLimit = 6;    // mean absolute error up to which a block is predicted
+    int pixelErrorLimit = 32;   // and the largest error of one of its pixels
 };
 
 // A key frame of `picture`.

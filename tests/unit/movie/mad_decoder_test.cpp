@@ -408,7 +408,7 @@ TEST(MadRoundTrip, PredictedFramesFollowMotionAndBrightness) {
     gamegen::YuvPicture moved = testPicture(192, 128, 4, -2);
     for (std::uint8_t& v : moved.y) v = static_cast<std::uint8_t>(std::min(v + 6, 255));
     const Bytes predicted = gamegen::encodePredictedFrame(moved, reference, settings);
-    EXPECT_LT(predicted.size() * 3, key.size()) << predicted.size() << " of " << key.size();
+    EXPECT_LT(predicted.size() * 2, key.size()) << predicted.size() << " of " << key.size();
     const MadFrame& frame = decoder.decode(predicted.data(), predicted.size());
     EXPECT_GT(psnr(frame.y, moved.y), 28.0);
     EXPECT_GT(psnr(frame.cb, moved.cb), 28.0);
