@@ -56,17 +56,35 @@ BOOL CALLBACK takeFirst(LPCDIDEVICEINSTANCEW instance, LPVOID found) {
     return DIENUM_STOP;
 }
 
-float axisValue(LONG raw) {
-    const float value = static_cast<float>(raw) / static_cast<float>(kAxisRange);
+float axisValue(LONG raw, const JoystickAxisRange& range) {
+    float value;
+    if (range.min == -kAxisRange && range.max == kAxisRange) {
+        value = static_cast<float>(raw) / static_cast<float>(kAxisRange);
+    } else {
+        const double span = static_cast<double>(range.max) - range.min;
+        value = static_cast<float>(2.0 * (static_cast<double>(raw) - range.min) / span - 1.0);
+    }
     return value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
+}
+
+// The range an axis keeps when it refuses ours; the standard range when it
+// cannot say either (the axis is missing and reads 0).
+JoystickAxisRange keptRange(IDirectInputDevice8W& device, DWORD offset) {
+    DIPROPRANGE range{};
+    range.diph.dwSize = sizeof(DIPROPRANGE);
+    range.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+    range.diph.dwObj = offset;
+    range.diph.dwHow = DIPH_BYOFFSET;
+    if (FAILED(device.GetProperty(DIPROP_RANGE, &range.diph)) || range.lMax <= range.lMin) return {};
+    return {range.lMin, range.lMax};
 }
 
 }  // namespace
 
-JoystickState joystickStateFrom(const DIJOYSTATE& raw) {
+JoystickState joystickStateFrom(const DIJOYSTATE& raw, const std::array<JoystickAxisRange, 6>& ranges) {
     JoystickState state;
     const LONG axes[6] = {raw.lX, raw.lY, raw.lZ, raw.lRx, raw.lRy, raw.lRz};
-    for (std::size_t i = 0; i < 6; ++i) state.axes[i] = axisValue(axes[i]);
+    for (std::size_t i = 0; i < 6; ++i) state.axes[i] = axisValue(axes[i], ranges[i]);
     for (std::size_t i = 0; i < kButtons; ++i)
         if (raw.rgbButtons[i] & 0x80) state.buttons |= 1u << i;
     const DWORD hat = raw.rgdwPOV[0];
@@ -111,15 +129,16 @@ void JoystickDevice::search() {
     static const JoystickFormat format;
     if (FAILED(device->SetDataFormat(&format.format))) return;
     if (FAILED(device->SetCooperativeLevel(window_, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND))) return;
-    for (DWORD offset : kAxisOffsets) {
+    std::array<JoystickAxisRange, 6> ranges{};
+    for (std::size_t i = 0; i < 6; ++i) {
         DIPROPRANGE range{};
         range.diph.dwSize = sizeof(DIPROPRANGE);
         range.diph.dwHeaderSize = sizeof(DIPROPHEADER);
-        range.diph.dwObj = offset;
+        range.diph.dwObj = kAxisOffsets[i];
         range.diph.dwHow = DIPH_BYOFFSET;
         range.lMin = -kAxisRange;
         range.lMax = kAxisRange;
-        device->SetProperty(DIPROP_RANGE, &range.diph);
+        if (FAILED(device->SetProperty(DIPROP_RANGE, &range.diph))) ranges[i] = keptRange(*device.get(), kAxisOffsets[i]);
     }
     DIPROPDWORD centring{};
     centring.diph.dwSize = sizeof(DIPROPDWORD);
@@ -130,6 +149,7 @@ void JoystickDevice::search() {
     device->SetProperty(DIPROP_AUTOCENTER, &centring.diph);
 
     device_ = std::move(device);
+    ranges_ = ranges;
     deviceType_ = static_cast<int>(found.dwDevType & 0xFF);
     found.tszProductName[MAX_PATH - 1] = L'\0';
     logLine("Eingabe: %s (Typ 0x%x)", toUtf8(found.tszProductName).c_str(), static_cast<unsigned>(deviceType_));
@@ -163,7 +183,7 @@ bool JoystickDevice::poll(JoystickState& state) {
             return false;
         }
     }
-    state = joystickStateFrom(raw);
+    state = joystickStateFrom(raw, ranges_);
     return true;
 }
 

@@ -11,12 +11,20 @@
 #include <windows.h>
 #include <dinput.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 namespace velk {
 
 class GameWindow;
+
+// The values an axis reports: -1000..1000 as the engine asks, or what a device
+// that refuses that range keeps.
+struct JoystickAxisRange {
+    LONG min = -1000;
+    LONG max = 1000;
+};
 
 class JoystickDevice final : public JoystickReader {
 public:
@@ -48,12 +56,13 @@ private:
     ComPtr<IDirectInputDevice8W> device_;
     int deviceType_ = 0;
     uint32_t pollsWithoutController_ = 0;
+    std::array<JoystickAxisRange, 6> ranges_{};
 };
 
 // The 80-byte standard joystick record as the engine's reading: axes scaled
-// from -1000..1000 to -1..1 (and clamped there), the 32 buttons, the first
+// from their ranges to -1..1 (and clamped there), the 32 buttons, the first
 // hat (-1 when centred or not a valid angle).
-JoystickState joystickStateFrom(const DIJOYSTATE& raw);
+JoystickState joystickStateFrom(const DIJOYSTATE& raw, const std::array<JoystickAxisRange, 6>& ranges = {});
 
 // The controller for the engine's window, for the race and the controls
 // screen; none when `window` is not the engine's Win32 window.

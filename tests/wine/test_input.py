@@ -83,6 +83,17 @@ class Controllers(unittest.TestCase):
         self.assertEqual(calls.count("acquire"), 1, calls)
         self.assertEqual(calls[-3:], ["unacquire", "release device", "release input"])
 
+    def test_axes_that_keep_their_own_range_still_read_from_minus_one_to_one(self):
+        probe = ProbeRun("fixed-range", 3)
+        self.assert_finished(probe, 3)
+        self.assertIn("range how=1 object=0 -1000..1000 refused", probe.calls)
+        self.assertIn("get range object=0 ok", probe.calls)
+        self.assertIn("get range object=8 notfound", probe.calls)
+        # A resting stick at 32768 of 0..65535 is no steering; half left is the same 0.444.
+        self.assertEqual(probe.frames[0], RESTING)
+        self.assertEqual(probe.frames[1], {**RESTING, "steer": 0.444, "analog": 1})
+        self.assertEqual(probe.frames[2], {**RESTING, "throttle": 1.0, "handbrake": 1.0})
+
     def test_failing_directinput_leaves_the_keyboard_alone_for_good(self):
         probe = ProbeRun("create-fails", 70)
         self.assert_finished(probe, 70)

@@ -12,6 +12,7 @@
 //   unreadable    a joystick whose state can never be read
 //   late          the pad, attached only from the second search on
 //   format-fails  a device that refuses the data format
+//   fixed-range   the pad, but its axes keep their range of 0..65535
 //
 // Every call of interest is appended to "dinput8-double.log" in the current
 // folder, so the tests see what the engine asked for.
@@ -91,7 +92,18 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW, LPVOID, DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetProperty(REFGUID, LPDIPROPHEADER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetProperty(REFGUID property, LPDIPROPHEADER header) override {
+        if (&property != &DIPROP_RANGE) return DIERR_UNSUPPORTED;
+        if (!header || header->dwSize != sizeof(DIPROPRANGE) || header->dwHeaderSize != sizeof(DIPROPHEADER))
+            return DIERR_INVALIDPARAM;
+        const int axis = header->dwHow == DIPH_BYOFFSET ? axisAt(header->dwObj) : -1;
+        note("get range object=%lu %s", header->dwObj, axis < 0 ? "notfound" : "ok");
+        if (axis < 0) return DIERR_OBJECTNOTFOUND;
+        auto* range = reinterpret_cast<DIPROPRANGE*>(header);
+        range->lMin = min_[axis];
+        range->lMax = max_[axis];
+        return DI_OK;
+    }
 
     HRESULT STDMETHODCALLTYPE SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
         if (acquired_) return DIERR_ACQUIRED;
@@ -101,17 +113,18 @@ public:
             const auto* range = reinterpret_cast<const DIPROPRANGE*>(header);
             HRESULT result = DIERR_OBJECTNOTFOUND;
             const bool everyAxis = header->dwHow == DIPH_DEVICE;
-            if (header->dwHow == DIPH_BYOFFSET || everyAxis) {
-                for (int axis = 0; axis < 2; ++axis) {
-                    if (everyAxis || header->dwObj == static_cast<DWORD>(axis * sizeof(LONG))) {
-                        min_[axis] = range->lMin;
-                        max_[axis] = range->lMax;
-                        result = DI_OK;
-                    }
+            for (int axis = 0; axis < 2; ++axis) {
+                if (!everyAxis && !(header->dwHow == DIPH_BYOFFSET && axisAt(header->dwObj) == axis)) continue;
+                if (kind_ == "fixed-range") {
+                    result = DIERR_UNSUPPORTED;
+                    continue;
                 }
+                min_[axis] = range->lMin;
+                max_[axis] = range->lMax;
+                result = DI_OK;
             }
             note("range how=%lu object=%lu %ld..%ld %s", header->dwHow, header->dwObj, range->lMin, range->lMax,
-                 result == DI_OK ? "ok" : "notfound");
+                 result == DI_OK ? "ok" : result == DIERR_UNSUPPORTED ? "refused" : "notfound");
             return result;
         }
         if (&property == &DIPROP_AUTOCENTER) {
@@ -202,6 +215,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetImageInfo(LPDIDEVICEIMAGEINFOHEADERW) override { return E_NOTIMPL; }
 
 private:
+    // The pad has X and Y only.
+    static int axisAt(DWORD offset) {
+        return offset == offsetof(DIJOYSTATE, lX) ? 0 : offset == offsetof(DIJOYSTATE, lY) ? 1 : -1;
+    }
+
     // A range the engine never set leaves DirectInput's default, 0..65535.
     LONG scaled(int axis, float value) const {
         const double span = static_cast<double>(max_[axis]) - min_[axis];
