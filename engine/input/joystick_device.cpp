@@ -1,5 +1,6 @@
 #include "engine/input/joystick_device.h"
 
+#include "common/background_run.h"
 #include "common/log.h"
 #include "common/wide_text.h"
 #include "engine/render/win32_game_window.h"
@@ -188,6 +189,8 @@ bool JoystickDevice::poll(JoystickState& state) {
 }
 
 std::unique_ptr<JoystickReader> openJoystickFor(GameWindow& window) {
+    // Unattended runs must not depend on whatever pad is plugged in.
+    if (isBackgroundRun()) return nullptr;
     auto* win32 = dynamic_cast<Win32GameWindow*>(&window);
     if (!win32) return nullptr;
     return JoystickDevice::create(win32->handle());

@@ -65,7 +65,8 @@ private:
 JoystickState joystickStateFrom(const DIJOYSTATE& raw, const std::array<JoystickAxisRange, 6>& ranges = {});
 
 // The controller for the engine's window, for the race and the controls
-// screen; none when `window` is not the engine's Win32 window.
+// screen; none in a background run and when `window` is not the engine's
+// Win32 window.
 std::unique_ptr<JoystickReader> openJoystickFor(GameWindow& window);
 
 }  // namespace velk

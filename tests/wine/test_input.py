@@ -19,11 +19,12 @@ RESTING = {"throttle": 0.0, "brake": 0.0, "steer": 0.0, "handbrake": 0.0, "shift
 
 
 class ProbeRun:
-    def __init__(self, case, frames, background=False):
+    def __init__(self, case, frames, background=False, direct=False):
         env = {"WINEDLLOVERRIDES": "dinput8=n,b", "VELK_DINPUT_DOUBLE": case}
         if background:
             env["VELK_BACKGROUND"] = "1"
-        self.run = run_program("velk-input-probe.exe", ["-frames", str(frames)], env=env,
+        self.run = run_program("velk-input-probe.exe", ["-frames", str(frames)] + (["-direct"] if direct else []),
+                               env=env,
                                files={"dinput8.dll": DOUBLE.read_bytes()})
         self.lines = self.run.log_lines()
         calls = self.run.folder / "dinput8-double.log"
@@ -150,6 +151,18 @@ class Controllers(unittest.TestCase):
         self.assertIn("Quellen: 1, Controller geöffnet: nein", probe.lines)
         self.assertEqual(probe.calls, [])
         self.assertTrue(all(frame == RESTING for frame in probe.frames))
+        # Opened directly, as the controls screen would, it stays closed too.
+        direct = ProbeRun("pad", 3, background=True, direct=True)
+        self.assert_finished(direct, 3)
+        self.assertEqual(direct.input_lines(), [])
+        self.assertIn("Quellen: 1, Controller geöffnet: nein", direct.lines)
+        self.assertEqual(direct.calls, [])
+
+    def test_controller_opened_directly_reads_the_pad(self):
+        probe = ProbeRun("pad", 3, direct=True)
+        self.assert_finished(probe, 3)
+        self.assertEqual(probe.input_lines(), [PAD_LINE])
+        self.assertEqual(probe.frames[1], {**RESTING, "steer": 0.444, "analog": 1})
 
 
 if __name__ == "__main__":

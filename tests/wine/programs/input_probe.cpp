@@ -1,7 +1,8 @@
-// velk-input-probe [-frames N]: the engine's window with the race's driver
-// input (keyboard, then the game controller through DirectInput 8) sampled for
-// N frames (8 unless given); each frame's drive command goes to velk.log, so
-// tests see what a controller makes of the car.
+// velk-input-probe [-frames N] [-direct]: the engine's window with the race's
+// driver input (keyboard, then the game controller through DirectInput 8)
+// sampled for N frames (8 unless given); each frame's drive command goes to
+// velk.log, so tests see what a controller makes of the car. -direct opens the
+// controller as the controls screen does, without the race's input set-up.
 #include "common/background_run.h"
 #include "common/bindings.h"
 #include "common/log.h"
@@ -14,13 +15,18 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace velk;
     openLog(joinPath(exeFolder(), "velk.log"));
-    const std::string framesText = valueAfter(probeArguments(), "-frames");
+    const std::vector<std::string> args = probeArguments();
+    const std::string framesText = valueAfter(args, "-frames");
+    const bool direct = std::find(args.begin(), args.end(), "-direct") != args.end();
     const int frames = framesText.empty() ? 8 : readLenientInt(framesText);
     if (frames < 0 || frames > 100000) {
         logLine("Fehler: -frames %s", framesText.c_str());
@@ -30,10 +36,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         const bool background = isBackgroundRun();
         Win32GameWindow window("velk input probe", 320, 240, false, background);
         bool opened = false;
-        auto input = makeDriverInput(window, defaultBindings(), [&] {
-            opened = true;
-            return openJoystickFor(window);
-        }, background);
+        std::unique_ptr<InputActions> input;
+        if (direct) {
+            input = std::make_unique<InputActions>();
+            input->addSource(std::make_unique<KeyboardSource>(window, defaultBindings()));
+            if (auto reader = openJoystickFor(window)) {
+                opened = true;
+                input->addSource(std::make_unique<JoystickSource>(std::move(reader), defaultBindings()));
+            }
+        } else {
+            input = makeDriverInput(window, defaultBindings(), [&] {
+                auto reader = openJoystickFor(window);
+                opened = reader != nullptr;
+                return reader;
+            }, background);
+        }
         logLine("Quellen: %u, Controller geöffnet: %s", static_cast<unsigned>(input->sourceCount()),
                 opened ? "ja" : "nein");
         for (int frame = 0; frame < frames; ++frame) {
