@@ -1,1 +1,5 @@
 # Whole-program tests of the audio subsystem (included from CMakeLists.txt).
+
+# The mixer on DirectSound, recorded at the ALSA device under Wine.
+velk_probe(velk-audio-probe programs/audio_probe.cpp LIBS velk_audio_win32)
+velk_wine_test(test_audio.py)
