@@ -67,13 +67,17 @@ constexpr Step kPadScript[] = {
     {0.0f, 0.0f, 0xFFFFFFFF, 0},          // at rest again
 };
 
-class Device final : public IDirectInputDevice8W {
+// Reference counting and the interface query, noting when the object goes.
+template <class Interface>
+class ComObject : public Interface {
 public:
-    explicit Device(const std::string& kind) : kind_(kind) {}
+    ComObject(const IID& iid, const char* name) : iid_(iid), name_(name) {}
+    virtual ~ComObject() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDirectInputDevice8W)) {
-            AddRef();
+        if (!object) return E_POINTER;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, iid_)) {
+            this->AddRef();
             *object = this;
             return S_OK;
         }
@@ -84,11 +88,21 @@ public:
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --references_;
         if (left == 0) {
-            note("release device");
+            note("release %s", name_);
             delete this;
         }
         return left;
     }
+
+private:
+    const IID& iid_;
+    const char* name_;
+    ULONG references_ = 1;
+};
+
+class Device final : public ComObject<IDirectInputDevice8W> {
+public:
+    explicit Device(const std::string& kind) : ComObject(IID_IDirectInputDevice8W, "device"), kind_(kind) {}
 
     HRESULT STDMETHODCALLTYPE GetCapabilities(LPDIDEVCAPS) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKW, LPVOID, DWORD) override { return E_NOTIMPL; }
@@ -253,7 +267,6 @@ private:
     }
 
     std::string kind_;
-    ULONG references_ = 1;
     bool formatSet_ = false;
     bool acquired_ = false;
     std::size_t reads_ = 0;
@@ -261,28 +274,9 @@ private:
     LONG max_[2] = {65535, 65535};
 };
 
-class Input final : public IDirectInput8W {
+class Input final : public ComObject<IDirectInput8W> {
 public:
-    explicit Input(const std::string& kind) : kind_(kind) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDirectInput8W)) {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            note("release input");
-            delete this;
-        }
-        return left;
-    }
+    explicit Input(const std::string& kind) : ComObject(IID_IDirectInput8W, "input"), kind_(kind) {}
 
     HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICE8W* device, LPUNKNOWN outer) override {
         if (!device || outer) return DIERR_INVALIDPARAM;
@@ -332,7 +326,6 @@ private:
     bool attached() const { return kind_ != "late" || searches_ >= 2; }
 
     std::string kind_;
-    ULONG references_ = 1;
     int searches_ = 0;
 };
 
