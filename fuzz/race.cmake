@@ -1,1 +1,4 @@
 # Fuzz targets of the race subsystem (included from CMakeLists.txt).
+
+# The race rules over arbitrary route networks, markers, zones and cars; seeds from velk-race-fuzz-seeds.
+velk_fuzzer(route-rules SOURCES route_rules_fuzzer.cpp LIBS velk_race_rules)

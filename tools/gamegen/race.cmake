@@ -2,3 +2,8 @@
 
 # The route networks of the demo game's race tracks 1001 and 1002, and the city of 1002.
 target_sources(velk_gamegen PRIVATE demo_tracks.cpp)
+
+# Seeds for the race rules' fuzzer (fuzz/corpus/route-rules/).
+add_executable(velk-race-fuzz-seeds race_fuzz_seeds.cpp)
+target_link_libraries(velk-race-fuzz-seeds PRIVATE velk_gamegen)
+velk_warnings(velk-race-fuzz-seeds)
