@@ -2,6 +2,7 @@
 
 #include "tools/gamegen/ai_tuning_writer.h"
 #include "tools/gamegen/career_events_writer.h"
+#include "tools/gamegen/demo_career.h"
 #include "tools/gamegen/demo_garage.h"
 #include "tools/gamegen/demo_tracks.h"
 #include "tools/gamegen/city_layout.h"
@@ -49,9 +50,6 @@ std::vector<TrackEntry> demoTracks() {
     };
 }
 
-// Upgrade category codes in the order of the career's category index.
-constexpr std::int32_t kUpgradeCodes[9] = {16, 21, 18, 22, 24, 23, 19, 20, 17};
-
 std::vector<float> demoTuning() {
     std::vector<float> v(523, 0.0f);
     // Catch-up curves: (distance, value) pairs from 200 m behind to 200 m ahead,
@@ -72,105 +70,6 @@ std::vector<float> demoTuning() {
     return v;
 }
 
-std::vector<PresetEntry> demoPresets() {
-    return {
-        {"FALKE", "RIVAL_RED", {{0, 0x1001}, {6, 0x2002}, {18, 0x3003}}},
-        {"KESTREL", "RIVAL_BLUE", {{0, 0x1011}, {23, 0x2012}}},
-        {"TEMPEST", "BOSS", {{0, 0x1021}, {6, 0x2022}, {15, 0x3023}, {23, 0x4024}}},
-    };
-}
-
-EventOpponentEntry opponent(std::string name, std::string_view preset, std::int16_t skill) {
-    EventOpponentEntry o;
-    o.name = std::move(name);
-    o.presetKey = presetKeyOf(preset);
-    o.skill = {static_cast<std::int16_t>(skill - 10), skill, static_cast<std::int16_t>(skill + 10)};
-    return o;
-}
-
-EventEntry event(std::uint32_t number, std::uint32_t category, std::uint32_t type, std::vector<EventStageEntry> stages) {
-    EventEntry e;
-    e.number = number;
-    e.category = category;
-    e.type = type;
-    e.stages = std::move(stages);
-    e.cash = {1500.0f, 1000.0f, 800.0f};
-    e.trafficLevel = 1;
-    e.raceValue300 = 1.0f;
-    e.raceValues316 = {0.8f, 1.0f, 1.2f};
-    return e;
-}
-
-std::vector<EventEntry> demoEvents() {
-    std::vector<EventEntry> events;
-
-    // Event 0 opens the career; its cash is the starting money.
-    EventEntry start = event(0, 0, 0, {{1001, 2, 0}});
-    start.cash = {5000.0f, 4000.0f, 3000.0f};
-    start.movieBefore = "intro";
-    start.opponents = {opponent("Jana", "RIVAL_RED", 40)};
-    start.rewards = {{0, 16, 1}, {3, 1002, 0}};
-    events.push_back(start);
-
-    EventEntry sprint = event(1, 0, 2, {{1002, 1, 0}});
-    sprint.prerequisites = {0};
-    sprint.opponents = {opponent("Jana", "RIVAL_RED", 45), opponent("Milo", "RIVAL_BLUE", 50)};
-    sprint.rewards = {{0, 21, 1}, {0, 18, 1}};
-    events.push_back(sprint);
-
-    EventEntry drag = event(2, 2, 1, {{1004, 1, 0}});
-    drag.prerequisites = {0};
-    drag.opponents = {opponent("Milo", "RIVAL_BLUE", 50)};
-    drag.rewards = {{0, 22, 1}};
-    events.push_back(drag);
-
-    EventEntry drift = event(3, 3, 3, {{1003, 3, 0}});
-    drift.prerequisites = {1, 2};
-    drift.prerequisiteRule = 1;
-    drift.rewards = {{0, 24, 1}, {3, 1003, 0}};
-    events.push_back(drift);
-
-    EventEntry trial = event(4, 0, 4, {{1001, 1, 1}});
-    trial.prerequisites = {1, -1};
-    trial.targetTime = {95.0f, 85.0f, 75.0f};
-    trial.rewards = {{0, 23, 1}};
-    events.push_back(trial);
-
-    EventEntry knockout = event(5, 0, 5, {{35, 3, 0}});
-    knockout.prerequisites = {3, 4};
-    knockout.opponents = {opponent("Jana", "RIVAL_RED", 55), opponent("Milo", "RIVAL_BLUE", 60),
-                          opponent("Rex", "BOSS", 65)};
-    knockout.rewards = {{0, 19, 1}, {0, 20, 1}, {0, 17, 1}, {0, 16, 2}, {2, 0x1234, 0}};
-    knockout.movieWon = "ko_won";
-    knockout.movieLost = "ko_lost";
-    events.push_back(knockout);
-
-    // A tournament over every kind of stage, including a lap count of 0.
-    EventEntry tournament = event(6, 1, 0,
-                                  {{1001, 2, 0}, {1002, 0, 0}, {1003, 1, 1}, {1004, 1, 0}, {35, 2, 0},
-                                   {1001, 3, 1}, {1002, 1, 1}, {1003, 2, 0}});
-    tournament.prerequisites = {5};
-    tournament.opponents = {opponent("Rex", "BOSS", 70)};
-    tournament.rewards = {{0, 16, 3}};
-    tournament.trafficLevel = 3;
-    events.push_back(tournament);
-
-    EventEntry safety = event(7, 8, 0, {{1001, 1, 0}});
-    safety.cash = {750.0f, 500.0f, 400.0f};
-    safety.trafficLevel = 0;
-    events.push_back(safety);
-    return events;
-}
-
-std::vector<UpgradePriceEntry> demoPrices() {
-    std::vector<UpgradePriceEntry> prices;
-    for (int i = 0; i < 9; ++i) {
-        const std::int32_t base = 500 + 100 * i;
-        prices.push_back({kUpgradeCodes[i], {base, base * 2, base * 4}});
-    }
-    return prices;
-}
-
 }  // namespace
 
 void writeDemoGlobalTables(ChunkWriter& w) {
@@ -186,12 +85,12 @@ void writeDemoGlobalTables(ChunkWriter& w) {
 void writeDemoFrontEndTables(ChunkWriter& w) {
     const std::vector<TrackEntry> tracks = demoTracks();
     writeTrackList(w, tracks);
-    const std::vector<UpgradePriceEntry> prices = demoPrices();
+    const std::vector<UpgradePriceEntry> prices = demoCareerPrices();
     writeUpgradePrices(w, prices);
-    const std::vector<PresetEntry> presets = demoPresets();
+    const std::vector<PresetEntry> presets = demoCareerPresets();
     writePresets(w, presets);
     // The events sit in a container, as the readers find them at any depth.
-    const std::vector<EventEntry> events = demoEvents();
+    const std::vector<EventEntry> events = demoCareerEvents();
     w.begin(0x80034A00);
     writeCareerEvents(w, std::span(events).first(4));
     writeCareerEvents(w, std::span(events).subspan(4));
@@ -207,13 +106,7 @@ LanguageFileContent demoEnglishTexts() {
 
     for (const TrackEntry& t : demoTracks())
         content.entries.push_back(languageEntry("TRACK_NAME_" + std::to_string(t.number), t.name));
-    const char* titles[] = {"Erste Runde", "Hafensprint", "Viertelmeile", "Altstadt quer",
-                            "Gegen die Uhr", "Ausscheidung", "Meisterschaft", "Notgroschen"};
-    for (std::size_t n = 0; n < std::size(titles); ++n) {
-        content.entries.push_back(languageEntry("EVENT_" + std::to_string(n) + "_TITLE", titles[n]));
-        content.entries.push_back(
-            languageEntry("EVENT_" + std::to_string(n) + "_DESCRIPTION", std::string("Career event ") + titles[n]));
-    }
+    addDemoCareerTexts(content);
     content.entries.push_back(languageEntry("BUTTON_OK", "OK"));
     content.entries.push_back(languageEntry("BUTTON_BACK", "Back"));
     content.entries.push_back(languageEntry("BUTTON_CONTINUE", "Continue"));

@@ -11,6 +11,7 @@
 
 #include "common/paths.h"
 #include "support/temp_folder.h"
+#include "tools/gamegen/demo_career.h"
 #include "tools/gamegen/game_folder.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,14 @@ TEST_F(DemoDatabase, FrontEndArchiveHoldsACompleteCareer) {
     for (std::uint32_t category : {0u, 1u, 2u, 3u, 8u}) EXPECT_TRUE(categories.count(category)) << category;
     EXPECT_EQ(events[0].number, 0u);
 
-    // Every opponent drives a preset that exists, and every track a stage names is in the list.
+    // Every opponent drives a preset that exists, but for the one the demo leaves out on purpose,
+    // and every track a stage names is in the list.
     const std::vector<Preset> presets = loadPresets(frontEnd);
     const std::vector<TrackRecord> tracks = loadTrackList(load("Global\\GLOBALB.BUN"));
+    const std::uint32_t unknown = gamegen::presetKeyOf(gamegen::kDemoUnknownPreset);
     for (const CareerEvent& e : events) {
-        for (const EventOpponent& o : e.opponents) EXPECT_NE(findPreset(presets, o.presetKey), nullptr) << o.name;
+        for (const EventOpponent& o : e.opponents)
+            EXPECT_EQ(findPreset(presets, o.presetKey) == nullptr, o.presetKey == unknown) << o.name;
         for (const EventStage& s : e.stages) EXPECT_NE(findTrack(tracks, s.track), nullptr) << s.track;
     }
     EXPECT_EQ(loadCareerCompanion(frontEnd).size(), 9u);

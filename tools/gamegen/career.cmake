@@ -1,0 +1,2 @@
+# The demo game's career.
+target_sources(velk_gamegen PRIVATE demo_career.cpp)
