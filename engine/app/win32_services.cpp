@@ -5,6 +5,7 @@
 #include "common/wide_text.h"
 #include "engine/audio/audio_system.h"
 #include "engine/career/career.h"
+#include "engine/frontend/menu_mode.h"
 #include "engine/render/display_settings.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/presentation.h"
@@ -25,6 +26,10 @@ public:
 };
 
 }  // namespace
+
+std::unique_ptr<Mode> Win32ModeFactory::makeMenu(AppContext& context, const ModeRequest& request) {
+    return std::make_unique<MenuMode>(context, request);
+}
 
 std::unique_ptr<Mode> Win32ModeFactory::makeTrack(AppContext& context, const std::string& track) {
     return std::make_unique<TrackViewer>(context, track);

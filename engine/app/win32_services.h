@@ -8,6 +8,7 @@ namespace velk::app {
 // The modes this program carries so far.
 class Win32ModeFactory final : public ModeFactory {
 public:
+    std::unique_ptr<Mode> makeMenu(AppContext& context, const ModeRequest& request) override;
     std::unique_ptr<Mode> makeTrack(AppContext& context, const std::string& track) override;
     std::unique_ptr<Mode> makeCar(AppContext& context) override;
 };

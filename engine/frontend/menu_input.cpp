@@ -2,28 +2,8 @@
 
 #include "common/key_names.h"
 
-#include <array>
-#include <utility>
 
 namespace velk::frontend {
-
-std::optional<MenuAction> menuActionOf(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, MenuAction>, 10> kNames = {{
-        {"up", MenuAction::up},
-        {"down", MenuAction::down},
-        {"left", MenuAction::left},
-        {"right", MenuAction::right},
-        {"accept", MenuAction::accept},
-        {"enter", MenuAction::accept},
-        {"back", MenuAction::back},
-        {"customize", MenuAction::customize},
-        {"delete", MenuAction::remove},
-        {"quit", MenuAction::quit},
-    }};
-    for (const auto& [text, action] : kNames)
-        if (text == name) return action;
-    return std::nullopt;
-}
 
 ScriptedInput parseScriptedInput(const std::string& entry) {
     ScriptedInput input;
@@ -37,8 +17,8 @@ ScriptedInput parseScriptedInput(const std::string& entry) {
         for (const char c : view.substr(5)) input.text.push_back(static_cast<unsigned char>(c));
     } else if (view == "escape") {
         input.kind = ScriptedInput::Kind::text;
-        input.text = U"\x1B";
-    } else if (const auto action = menuActionOf(view)) {
+        input.text.push_back(U'\x1B');
+    } else if (const auto action = menuActionForWord(view)) {
         input.kind = ScriptedInput::Kind::action;
         input.action = *action;
     }

@@ -1,18 +1,13 @@
 #pragma once
-// What the menus are told: the actions of the menu keys, and the scripted
-// key list of -keys that feeds them in unattended runs.
+// The scripted key list of -keys that feeds the menus in unattended runs.
+#include "common/bindings.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velk::frontend {
-
-enum class MenuAction { up = 0, down = 1, left = 2, right = 3, accept = 4, back = 5, customize = 6, remove = 7, quit = 8 };
-
-// "up", "down", "left", "right", "accept" or "enter", "back", "customize",
-// "delete", "quit".
-std::optional<MenuAction> menuActionOf(std::string_view name);
 
 // One entry of the scripted key list, as the menu takes it.
 struct ScriptedInput {

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, ParsesScriptedInput,
     ::testing::Values(InputCase{"down", K::action, 0, U"", MenuAction::down},
                       InputCase{"enter", K::action, 0, U"", MenuAction::accept},
-                      InputCase{"delete", K::action, 0, U"", MenuAction::remove},
+                      InputCase{"delete", K::action, 0, U"", MenuAction::del},
                       InputCase{"quit", K::action, 0, U"", MenuAction::quit},
                       InputCase{"key:Down", K::key, 0x28, U"", MenuAction::up},
                       InputCase{"key:nonsense", K::key, 0, U"", MenuAction::up},

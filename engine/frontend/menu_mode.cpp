@@ -1,0 +1,80 @@
+#include "engine/frontend/menu_mode.h"
+
+#include "common/log.h"
+#include "engine/frontend/d3d_quad_device.h"
+#include "engine/render/d3d9_device.h"
+#include "engine/render/display_settings.h"
+#include "engine/render/game_window.h"
+#include "engine/render/graphics_device.h"
+
+#include <windows.h>
+
+namespace velk::app {
+namespace {
+
+constexpr int kMenuKeys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_RETURN, VK_BACK};
+
+}  // namespace
+
+MenuMode::MenuMode(AppContext& context, const ModeRequest&)
+    : context_(context), device_(direct3dOf(context.device)), keys_(context.keys) {
+    const std::string& folder = context.options.dataFolder;
+    textures_ = frontendTextures(device_, folder);
+    frontEnd_ = frontend::MainMenuPreview::load(folder, "English");
+    // The background scene, the career screens and the menu music join here
+    // once their parts exist; the menu runs without them.
+    context_.window.resetClicks();
+    logLine("Menü: Hauptmenü geladen");
+}
+
+MenuMode::~MenuMode() {
+    border_.release();
+    frontEnd_.reset();
+    textures_.reset();
+}
+
+void MenuMode::takeScriptedKey(float dt) {
+    const std::optional<std::string> entry = keys_.advance(dt);
+    if (!entry) return;
+    const frontend::ScriptedInput input = frontend::parseScriptedInput(*entry);
+    switch (input.kind) {
+    case frontend::ScriptedInput::Kind::key:
+        logLine("Menü: Eingabe %s", entry->c_str());
+        frontEnd_->onKey(input.keyCode);
+        break;
+    case frontend::ScriptedInput::Kind::text:
+        // No screen of the main menu takes typed text yet.
+        logLine("Menü: Eingabe %s", entry->c_str());
+        break;
+    case frontend::ScriptedInput::Kind::action:
+        logLine("Menü: Taste %s", entry->c_str());
+        frontEnd_->onAction(input.action);
+        break;
+    case frontend::ScriptedInput::Kind::unknown:
+        logLine("Menü: unbekannte Taste '%s' in -keys", entry->c_str());
+        break;
+    }
+}
+
+void MenuMode::update(float dt) {
+    takeScriptedKey(dt);
+    GameWindow& window = context_.window;
+    for (const int key : kMenuKeys)
+        if (window.takeClick(key)) frontEnd_->onKey(key);
+    frontEnd_->update(dt * 1000.0f);
+    // Menu sounds wait for the sound boards; until then they are dropped.
+    frontEnd_->takeMenuSounds();
+    window.escapeCloses = frontEnd_->escapeCloses();
+    if (frontEnd_->wantsQuit()) requestMode(plainRequest("quit"));
+}
+
+void MenuMode::draw() {
+    const RectF picture = context_.display.presentedRect(context_.device);
+    frontend::StoreTextures textures(*textures_);
+    frontend::D3DQuadDevice quads(device_, *textures_);
+    frontEnd_->draw(quads, textures, picture);
+    border_.paint(device_, picture, context_.device.backBufferWidth(), context_.device.backBufferHeight(),
+                  context_.display.blur());
+}
+
+}  // namespace velk::app
