@@ -43,6 +43,7 @@ constexpr PageSpec kPages[pageCount] = {
 struct State {
     LauncherStart start;
     std::string checkedFolder;
+    std::string loggedCheck;  // folder and message of the check last logged
     bool folderValid = false;
     bool errorShown = false;
     HWND dialog = nullptr;
@@ -295,8 +296,16 @@ void rebuildDeveloperLists(bool folderHasGame) {
 }
 
 void checkFolder() {
-    const FolderCheck check = checkGameFolder(stripFolderText(windowText(item(gamePage, IDC_GAME_FOLDER))));
+    const std::wstring text = stripFolderText(windowText(item(gamePage, IDC_GAME_FOLDER)));
+    const FolderCheck check = checkGameFolder(text);
     setText(item(gamePage, IDC_FOLDER_CHECK), check.message);
+    // Each new outcome once, so a support log tells which folder was looked at.
+    const std::string outcome = (check.path.empty() ? toUtf8(text) : check.path) + "\n" + check.message;
+    if (outcome != state.loggedCheck) {
+        state.loggedCheck = outcome;
+        logLine("Launcher: Spielordner \"%s\": %s", check.path.empty() ? toUtf8(text).c_str() : check.path.c_str(),
+                check.message.c_str());
+    }
     state.folderValid = check.ok;
     EnableWindow(GetDlgItem(state.dialog, IDOK), check.ok && isExistingFile(velkExe()) ? TRUE : FALSE);
     if (check.path != state.checkedFolder) {
