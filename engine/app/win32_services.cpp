@@ -4,11 +4,14 @@
 #include "common/platform.h"
 #include "common/wide_text.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/dsound_output.h"
 #include "engine/career/career.h"
 #include "engine/frontend/menu_mode.h"
+#include "engine/movie/movie_mode.h"
 #include "engine/render/display_settings.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/presentation.h"
+#include "engine/race/race_session.h"
 #include "engine/render/win32_game_window.h"
 #include "engine/vehicle/car_viewer.h"
 #include "engine/world/track_viewer.h"
@@ -16,16 +19,10 @@
 #include <windows.h>
 
 namespace velk::app {
-namespace {
 
-// The audio system is not part of this program yet; the loop's per-frame call
-// finds nothing to do.
-class SilentAudio final : public audio::AudioSystem {
-public:
-    void frame() override {}
-};
-
-}  // namespace
+std::unique_ptr<Mode> Win32ModeFactory::makeRace(AppContext& context, const ModeRequest& request) {
+    return std::make_unique<RaceSession>(context, request);
+}
 
 std::unique_ptr<Mode> Win32ModeFactory::makeMenu(AppContext& context, const ModeRequest& request) {
     return std::make_unique<MenuMode>(context, request);
@@ -36,6 +33,10 @@ std::unique_ptr<Mode> Win32ModeFactory::makeTrack(AppContext& context, const std
 }
 
 std::unique_ptr<Mode> Win32ModeFactory::makeCar(AppContext& context) { return std::make_unique<CarViewer>(context); }
+
+std::unique_ptr<Mode> Win32ModeFactory::makeMovie(AppContext& context, const ModeRequest& request) {
+    return std::make_unique<MovieMode>(context, request);
+}
 
 std::string Win32Services::programPath() { return platform::programPath(); }
 
@@ -56,9 +57,12 @@ std::unique_ptr<GraphicsDevice> Win32Services::createDevice(GameWindow& window, 
     return std::make_unique<D3D9Device>(static_cast<Win32GameWindow&>(window).handle(), width, height);
 }
 
-std::unique_ptr<audio::AudioSystem> Win32Services::createAudio(GameWindow&, const RunOptions&, bool,
-                                                               const Settings&) {
-    return std::make_unique<SilentAudio>();
+std::unique_ptr<audio::AudioSystem> Win32Services::createAudio(GameWindow& window, const RunOptions& options,
+                                                               bool silent, const Settings& settings) {
+    auto audio = std::make_unique<audio::AudioSystem>(
+        options.dataFolder, silent, audio::directSoundOpener(static_cast<Win32GameWindow&>(window).handle()));
+    audio->setVolumes(settings.options);
+    return audio;
 }
 
 std::unique_ptr<Career> Win32Services::createCareer(const RunOptions& options) {

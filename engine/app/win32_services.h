@@ -9,8 +9,10 @@ namespace velk::app {
 class Win32ModeFactory final : public ModeFactory {
 public:
     std::unique_ptr<Mode> makeMenu(AppContext& context, const ModeRequest& request) override;
+    std::unique_ptr<Mode> makeRace(AppContext& context, const ModeRequest& request) override;
     std::unique_ptr<Mode> makeTrack(AppContext& context, const std::string& track) override;
     std::unique_ptr<Mode> makeCar(AppContext& context) override;
+    std::unique_ptr<Mode> makeMovie(AppContext& context, const ModeRequest& request) override;
 };
 
 // The engine's services on Windows.

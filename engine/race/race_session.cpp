@@ -1,0 +1,366 @@
+#include "engine/race/race_session.h"
+
+#include "common/background_run.h"
+#include "common/key_names.h"
+#include "common/log.h"
+#include "common/paths.h"
+#include "engine/data/car_types.h"
+#include "engine/data/file_access.h"
+#include "engine/data/track_list.h"
+#include "engine/input/joystick_device.h"
+#include "engine/race/race_log.h"
+#include "engine/render/d3d9_device.h"
+#include "engine/render/game_window.h"
+#include "engine/render/graphics_device.h"
+#include "engine/vehicle/car_assembly.h"
+#include "engine/vehicle/car_viewer.h"
+#include "engine/world/wall_outline_d3d.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace velk {
+namespace {
+
+constexpr unsigned kCubeMapSize = 128;
+constexpr int kCubeMapRefresh = 30;  // frames between two renders of the environment
+constexpr float kResultsDelay = 4.0f;
+constexpr float kStatusInterval = 5.0f;
+constexpr float kAutomaticRaceLimit = 900.0f;
+
+std::uint32_t nextRaceSeed() {
+    static std::uint32_t counter = 0;
+    return raceSeed(static_cast<std::uint32_t>(GetCurrentProcessId()), counter++);
+}
+
+VehicleParams playerParams(const RaceDescription& d, const VehicleParams& type) {
+    if (!d.tuned()) return type;
+    return tuneCarType(type, d.tuning(), d.handlingMode() == HandlingMode::Drift ? kDriftRaceKind : 0);
+}
+
+}  // namespace
+
+RaceSession::RaceSession(app::AppContext& context, const app::ModeRequest& request)
+    : context_(context),
+      request_(request),
+      description_(describeRace(request, context.options, context.settings, nextRaceSeed())),
+      device_(direct3dOf(context.device)),
+      script_(context.keys) {
+    buildWorld();
+    buildVisuals();
+    camera_ = RaceCamera(collision_.get(), context_.settings.options.driveCamera == 2   ? CameraView::Bumper
+                                           : context_.settings.options.driveCamera == 1 ? CameraView::Near
+                                                                                         : CameraView::Far);
+    camera_.update(*world_->car(0).physics, 0);
+
+    input_ = makeDriverInput(
+        context_.window, context_.settings.options.bindings,
+        [this] { return openJoystickFor(context_.window); }, isBackgroundRun());
+    input_->setAutomaticGearbox(!context_.settings.options.manualGearbox);
+
+    const std::vector<std::string> lines =
+        raceSetupLines(*world_, description_.kind, description_.difficulty, description_.track, trackName_,
+                       static_cast<unsigned>(city_->sectionCount()), static_cast<unsigned>(collision_->polygonCount()));
+    for (const std::string& line : lines) logLine("%s", line.c_str());
+    // The in-race display and the race sounds join here once they exist.
+}
+
+RaceSession::~RaceSession() {
+    // Device objects go before the store and the meshes they point into.
+    environment_.reset();
+    visuals_.clear();
+    renderer_.reset();
+    city_.reset();
+    worldDevice_.reset();
+    assets_.reset();
+    textures_.reset();
+}
+
+void RaceSession::buildWorld() {
+    const std::string& folder = context_.options.dataFolder;
+    catalog_ = std::make_unique<CarCatalog>(folder);
+    const ChunkFile global = loadChunkFile(joinPath(folder, kGlobalBundlePath));
+    const std::vector<TrackRecord> tracks = loadTrackList(global);
+    const TrackRecord* track = findTrack(tracks, description_.track);
+    if (!track)
+        throw std::runtime_error("Strecke " + std::to_string(description_.track) +
+                                 " fehlt in der Streckenliste (GLOBALB 0x34201)");
+    trackName_ = track->name;
+    tuning_ = loadRacerAITuning(global);
+
+    const ChunkFile bundle = loadChunkFile(
+        joinPath(joinPath(folder, "Tracks"), "TRACKB" + std::to_string(description_.track) + ".lzc"));
+    routes_ = loadRoutes(bundle);
+    collision_ = std::make_unique<TrackCollision>(bundle);
+
+    RaceWorldSetup setup;
+    setup.options.laps = description_.laps;
+    setup.options.reverse = description_.reverse;
+    setup.options.pointToPoint = description_.pointToPoint();
+    setup.options.knockOut = description_.knockOut();
+    setup.mode = description_.handlingMode();
+    setup.modeLevel = description_.modeLevel();
+    setup.trafficLevel = description_.trafficLevel;
+
+    RaceCarSetup player;
+    player.name = "Spieler";
+    player.params = playerParams(description_, findCarType(catalog_->carTypes, description_.car));
+    player.driver = description_.testpilot   ? DriverKind::TestPilot
+                    : description_.autodrive ? DriverKind::Autodrive
+                                             : DriverKind::Player;
+    setup.cars.push_back(player);
+    const auto drivable = [this](const VehicleParams& type) {
+        return catalog_->files().exists("Cars\\" + type.name + "\\GEOMETRY.BIN");
+    };
+    for (const VehicleParams* type :
+         chooseOpponents(catalog_->carTypes, description_.opponents, setup.mode == HandlingMode::Drag, drivable)) {
+        RaceCarSetup car;
+        car.name = type->name;
+        car.params = setup.mode == HandlingMode::Drag ? playerParams(description_, *type) : *type;
+        car.driver = DriverKind::Computer;
+        car.level = description_.driverLevel();
+        setup.cars.push_back(car);
+    }
+    world_ = std::make_unique<RaceWorld>(routes_, *collision_, tuning_, std::move(setup));
+    // Traffic joins the world here once it exists; until then every level races without it.
+}
+
+void RaceSession::buildVisuals() {
+    const std::string& folder = context_.options.dataFolder;
+    textures_ = std::make_unique<TextureStore>(device_);
+    assets_ = std::make_unique<D3DTrackAssets>(device_, *textures_);
+    worldDevice_ = std::make_unique<D3D9WorldDevice>(device_, *assets_);
+    city_ = std::make_unique<TrackWorld>(*assets_, folder, description_.track);
+    renderer_ = std::make_unique<WorldRenderer>(*worldDevice_);
+    renderer_->keepTargets(true);
+    uploadCatalogTextures(*textures_, *catalog_);
+
+    for (std::size_t i = 0; i < world_->cars().size(); ++i) {
+        const RaceCar& car = world_->cars()[i];
+        CarOptions options;
+        if (i == 0) {
+            options.paint = description_.paint.empty() ? kDefaultCarPaint : description_.paint;
+            options.rim = description_.rim;
+            for (const auto& [slot, value] : description_.carParts) options.visualParts.push_back({slot, value});
+            logLine("Rennen: Spielerauto mit %u Optikteilen aus der Garage",
+                    static_cast<unsigned>(description_.carParts.size()));
+        }
+        try {
+            visuals_.push_back(std::make_unique<CarVisual>(
+                device_, *textures_, buildCarWithFallback(*catalog_, car.physics->params().name, options)));
+        } catch (const std::exception& error) {
+            // Even the stock car does not build: it races unseen rather than not at all.
+            logLine("Rennen: %s nicht darstellbar (%s)", car.name.c_str(), error.what());
+            visuals_.push_back(nullptr);
+        }
+    }
+    if (context_.options.walls) outline_ = collision_->wallOutline();
+}
+
+void RaceSession::pause() {
+    paused_ = true;
+    logLine("Rennen: Pause");
+    // The pause menu of the front end opens here once it exists; until then
+    // the pause key (or a scripted "pause") resumes.
+}
+
+void RaceSession::resume() {
+    paused_ = false;
+    logLine("Rennen: weiter");
+    // Keys held now must not act as fresh presses on the next frame.
+    input_->update();
+    input_->update();
+}
+
+void RaceSession::scriptedToken(const std::string& token) {
+    logLine("Rennen: Eingabe %s", token.c_str());
+    if (token == "pause") {
+        if (inResults_) return;
+        if (paused_)
+            resume();
+        else
+            pause();
+        return;
+    }
+    if (token.rfind("key:", 0) == 0) {
+        if (keyCodeForName(token.substr(4)) == 0)
+            logLine("Rennen: unbekannte Taste '%s' in -keys", token.substr(4).c_str());
+        return;
+    }
+    const std::optional<MenuAction> action = menuActionForWord(token);
+    if (inResults_ && action && (*action == MenuAction::accept || *action == MenuAction::back)) leave(Outcome::Menu);
+}
+
+void RaceSession::handleScript(float dt) {
+    if (auto token = script_.take(dt, !paused_ && !inResults_)) scriptedToken(*token);
+}
+
+void RaceSession::update(float dt) {
+    time_ += dt;
+    const GameWindow& window = context_.window;
+    const Binding& pauseKeys = context_.settings.options.bindings[static_cast<std::size_t>(Action::pause)];
+    const bool escape = window.isDown(VK_ESCAPE) || window.isDown(pauseKeys.firstKey) ||
+                        window.isDown(pauseKeys.secondKey);
+    const bool backspace = window.isDown(VK_BACK), enter = window.isDown(VK_RETURN);
+    const bool escapePressed = escape && !escapeWasDown_, backspacePressed = backspace && !backspaceWasDown_,
+               enterPressed = enter && !enterWasDown_;
+    escapeWasDown_ = escape;
+    backspaceWasDown_ = backspace;
+    enterWasDown_ = enter;
+
+    if (inResults_) {
+        // The results screens of the front end take over here once they exist;
+        // until then accept or back leaves for the menu.
+        handleScript(dt);
+        if (enterPressed || backspacePressed) leave(Outcome::Menu);
+        return;
+    }
+    if (paused_) {
+        handleScript(dt);
+        if (paused_ && escapePressed) resume();
+        return;
+    }
+
+    input_->update();
+    if (escapePressed || input_->pressed(Action::pause)) {
+        pause();
+        return;
+    }
+    handleScript(dt);
+    if (paused_) return;
+
+    if (input_->pressed(Action::camera)) camera_.nextView();
+    if (input_->pressed(Action::reset) && world_->requestPlayerReset()) camera_.reset();
+    camera_.setLookBack(input_->held(Action::lookBack));
+    if (backspacePressed) {
+        leave(Outcome::Menu);
+        return;
+    }
+
+    const float step = dt * camera_.timeFactor();
+    world_->setPlayerControls(input_->driveControls());
+    world_->update(step);
+    camera_.impact(world_->playerImpact());
+
+    logEvents();
+    camera_.update(*world_->car(0).physics, dt);
+    // The car sounds and the in-race display are fed here once they exist.
+
+    const Race& race = world_->race();
+    const bool automaticRun = app::isAutomaticRun(context_.options);
+    if (race.participant(0).done || race.state() == RaceState::Over ||
+        (automaticRun && race.raceTime() > kAutomaticRaceLimit)) {
+        sinceEnd_ += dt;
+        if (sinceEnd_ >= kResultsDelay) showResults();
+    }
+    statusLog(dt);
+}
+
+void RaceSession::logEvents() {
+    for (const RaceEvent& e : world_->takeEvents()) {
+        const std::string line = raceEventLine(e, *world_);
+        if (!line.empty()) logLine("%s", line.c_str());
+        if (e.type == RaceEventType::Reset && e.participant == 0) camera_.reset();
+    }
+}
+
+void RaceSession::statusLog(float dt) {
+    frameTimeSum_ += dt;
+    ++frames_;
+    const Race& race = world_->race();
+    if (race.state() != RaceState::Running || race.raceTime() < nextStatus_) return;
+    nextStatus_ += kStatusInterval;
+    const float mean = frames_ > 0 ? static_cast<float>(frameTimeSum_ * 1000.0 / frames_) : 0.0f;
+    for (const std::string& line : raceStatusLines(*world_, mean, frames_)) logLine("%s", line.c_str());
+    frameTimeSum_ = 0;
+    frames_ = 0;
+}
+
+void RaceSession::showResults() {
+    inResults_ = true;
+    logLine("Rennen: Ergebnis");
+}
+
+void RaceSession::leave(Outcome outcome) {
+    if (outcome == Outcome::Menu) requestMode(app::plainRequest("menu"));
+}
+
+void RaceSession::drawEnvironment(const WorldFrameView& view) {
+    if (environmentFailed_) return;
+    if (!environment_) {
+        try {
+            environment_ = std::make_unique<EnvironmentCubeMap>(device_, kCubeMapSize);
+        } catch (const std::exception& error) {
+            logLine("Rennen: keine Cubemap (%s), Autos ohne Spiegelung", error.what());
+            environmentFailed_ = true;
+            return;
+        }
+        environmentAge_ = kCubeMapRefresh;
+    }
+    if (++environmentAge_ < kCubeMapRefresh) return;
+    environmentAge_ = 0;
+    const Vec3 centre = world_->car(0).physics->position() + Vec3{0, 0, 1};
+    environment_->render(
+        centre,
+        [&](const Mat4& faceView, const Mat4& faceProjection) {
+            renderer_->drawWorld(*city_, cubeFaceFrame(faceView, faceProjection, centre,
+                                                       static_cast<int>(kCubeMapSize), view.time));
+        },
+        0xFF000000);
+}
+
+void RaceSession::draw() {
+    const RaceCameraFrame& eye = camera_.frame();
+    WorldFrameView view;
+    view.position = eye.eye;
+    view.direction = eye.direction;
+    view.view = lookAlong(eye.eye, eye.direction, eye.up);
+    const int width = context_.device.backBufferWidth(), height = context_.device.backBufferHeight();
+    const float yScale = 1.0f / std::tan(eye.fieldOfView / 2);
+    view.projection = perspective(yScale * static_cast<float>(height) / static_cast<float>(std::max(width, 1)), yScale,
+                                  0.3f, 3000.0f);
+    view.viewportWidth = width;
+    view.passFlags = 0x12 | 0x08;
+    view.reflection = 2;
+    view.animateTextures = true;
+    view.time = time_;
+    view.headlights = true;
+    view.headlightSource = world_->car(0).physics->poseMatrix();
+
+    std::vector<Mat4> poses;
+    std::vector<float> grounds;
+    for (const RaceCar& car : world_->cars()) {
+        poses.push_back(car.physics->poseMatrix());
+        const Vec3 at = car.physics->position();
+        grounds.push_back(collision_->groundHeight(at.x, at.y).value_or(at.z - 0.5f));
+    }
+    view.reflectionHook = [&] {
+        for (std::size_t i = 0; i < visuals_.size(); ++i)
+            if (visuals_[i]) visuals_[i]->drawBoth(device_, mirroredInGround(poses[i], grounds[i]));
+    };
+    view.mainHook = [&] {
+        for (std::size_t i = 0; i < visuals_.size(); ++i)
+            if (visuals_[i]) visuals_[i]->drawBoth(device_, poses[i], environment_ ? environment_->texture() : nullptr);
+    };
+
+    drawEnvironment(view);
+    renderer_->drawWorld(*city_, view);
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    context_.device.setFrameDefaults();
+    if (!outline_.empty()) {
+        setViewProjection(device_, view.view, view.projection);
+        drawWallOutline(device_, outline_, eye.eye.x, eye.eye.y, 150.0f);
+    }
+    // The in-race display draws over the picture here once it exists.
+}
+
+void RaceSession::releaseDeviceResources() {
+    environment_.reset();
+    worldDevice_->releaseTargets();
+}
+
+}  // namespace velk

@@ -1,0 +1,95 @@
+#pragma once
+// The mode "race": builds the race world from the mode request, runs it frame
+// by frame with the player's input, the camera and the log, handles pause,
+// resets and the end of the race, and draws the city and the cars.
+#include "engine/app/app_context.h"
+#include "engine/app/mode.h"
+#include "engine/data/ai_tuning.h"
+#include "engine/data/track_routes.h"
+#include "engine/input/input_actions.h"
+#include "engine/race/race_camera.h"
+#include "engine/race/race_script.h"
+#include "engine/race/race_setup.h"
+#include "engine/race/race_world.h"
+#include "engine/render/d3d9_world_device.h"
+#include "engine/render/texture_store.h"
+#include "engine/render/world_assets.h"
+#include "engine/render/world_renderer.h"
+#include "engine/vehicle/car_catalog.h"
+#include "engine/vehicle/car_visual.h"
+#include "engine/world/track_collision.h"
+#include "engine/world/track_world.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velk {
+
+class RaceSession final : public app::Mode {
+public:
+    RaceSession(app::AppContext& context, const app::ModeRequest& request);
+    ~RaceSession() override;
+
+    const char* name() const override { return "race"; }
+    void update(float dt) override;
+    void draw() override;
+    std::uint32_t clearColor() const override { return 0xFF000000u; }
+    void releaseDeviceResources() override;
+    bool capturesMouse() const override { return !paused_ && !inResults_; }
+
+private:
+    enum class Outcome { None, Menu };
+
+    void buildWorld();
+    void buildVisuals();
+    void pause();
+    void resume();
+    void handleScript(float dt);
+    void scriptedToken(const std::string& token);
+    void logEvents();
+    void statusLog(float dt);
+    void showResults();
+    void leave(Outcome outcome);
+    void drawEnvironment(const WorldFrameView& view);
+
+    app::AppContext& context_;
+    app::ModeRequest request_;
+    RaceDescription description_;
+    IDirect3DDevice9* device_;
+
+    // What the world reads; it lives as long as the world does.
+    std::unique_ptr<CarCatalog> catalog_;
+    std::unique_ptr<TrackCollision> collision_;
+    RouteNetwork routes_;
+    RacerAITuning tuning_;
+    std::string trackName_;
+    std::unique_ptr<RaceWorld> world_;
+
+    std::unique_ptr<TextureStore> textures_;
+    std::unique_ptr<D3DTrackAssets> assets_;
+    std::unique_ptr<TrackWorld> city_;
+    std::unique_ptr<D3D9WorldDevice> worldDevice_;
+    std::unique_ptr<WorldRenderer> renderer_;
+    std::unique_ptr<EnvironmentCubeMap> environment_;
+    bool environmentFailed_ = false;
+    int environmentAge_ = 0;
+    std::vector<std::unique_ptr<CarVisual>> visuals_;  // per participant; none when the car could not be built
+    std::vector<OutlineSegment> outline_;
+
+    std::unique_ptr<InputActions> input_;
+    RaceScript script_;
+    RaceCamera camera_;
+    bool paused_ = false;
+    bool inResults_ = false;
+    bool escapeWasDown_ = false;
+    bool backspaceWasDown_ = false;
+    bool enterWasDown_ = false;
+    float sinceEnd_ = 0;
+    float nextStatus_ = 5;
+    double frameTimeSum_ = 0;
+    int frames_ = 0;
+    double time_ = 0;
+};
+
+}  // namespace velk
