@@ -63,7 +63,7 @@ class Controllers(unittest.TestCase):
             {"steer": 1.0, "shift": 1},                    # unbound hat left, Joy 4 pressed
             {"steer": 1.0},                                # Joy 4 still held: no second shift
             {},                                            # hat on the diagonal counts for nothing
-            {},
+            {},                                            # a hat angle beyond 359.99 degrees is no direction
             {},
         ]
         for number, (frame, changes) in enumerate(zip(probe.frames, expected)):

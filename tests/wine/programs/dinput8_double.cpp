@@ -64,6 +64,7 @@ constexpr Step kPadScript[] = {
     {0.0f, 0.0f, 27000, 1u << 3},         // hat left, button 4
     {0.0f, 0.0f, 27000, 1u << 3},         // both still held
     {0.0f, 0.0f, 4500, 0},                // hat on the up-right diagonal
+    {0.0f, 0.0f, 45000, 0},               // no angle a hat can report (450 degrees)
     {0.0f, 0.0f, 0xFFFFFFFF, 0},          // at rest again
 };
 
