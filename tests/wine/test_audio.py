@@ -7,10 +7,16 @@ The null device runs faster than real time: durations are counted in samples,
 never in seconds of the clock.
 """
 import math
+import os
+import shutil
 import struct
+import subprocess
+import tempfile
+import time
 import unittest
+from pathlib import Path
 
-from winetest import TEST_BIN, demo_game, main, run_engine, run_program, windows_path
+from winetest import SOURCE_DIR, TEST_BIN, WINE_RUN, WORK, demo_game, main, run_engine, run_program, windows_path
 
 ALSA_CAPTURE = """pcm.!default {
     type file
@@ -57,9 +63,6 @@ class Recording:
 
 
 def probe(tone, level, seconds, with_game=False):
-    import tempfile
-    from pathlib import Path
-    from winetest import WORK
     WORK.mkdir(parents=True, exist_ok=True)
     args = ["-tone", str(tone), "-level", str(level), "-seconds", str(seconds)]
     if with_game:
@@ -112,6 +115,48 @@ class EngineSound(unittest.TestCase):
     def setUp(self):
         if not (TEST_BIN / "velk.exe").exists():
             self.skipTest("velk.exe not built")
+
+    def test_a_normal_run_opens_directsound_and_ends_cleanly_when_closed(self):
+        # Not a background run: no -quit, -shot or -turbo. The program gets a
+        # name of its own, so closing it by name touches no other test's engine.
+        WORK.mkdir(parents=True, exist_ok=True)
+        folder = Path(tempfile.mkdtemp(prefix="velk-live-", dir=WORK))
+        exe = "velk-sound-live.exe"
+        shutil.copy2(TEST_BIN / "velk.exe", folder / exe)
+        environment = dict(os.environ)
+        environment.pop("VELK_BACKGROUND", None)
+        environment.update(capture_env(folder))
+        engine = subprocess.Popen([str(WINE_RUN), str(folder / exe), "-data", windows_path(demo_game()), "-mode", "car",
+                                   "-res", "640x480"], env=environment, cwd=folder, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        log = folder / "velk.log"
+        try:
+            deadline = time.monotonic() + 240
+            while time.monotonic() < deadline and engine.poll() is None:
+                if log.exists() and "Modus car" in log.read_text(encoding="utf-8", errors="replace"):
+                    break
+                time.sleep(0.5)
+            time.sleep(1.0)
+            state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
+            taskkill = state / "prefix64/drive_c/windows/system32/taskkill.exe"
+            subprocess.run([str(WINE_RUN), str(taskkill), "/IM", exe], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120)
+            code = engine.wait(timeout=120)
+        finally:
+            if engine.poll() is None:
+                engine.kill()
+                engine.wait()
+        lines = log.read_text(encoding="utf-8").splitlines()
+        self.assertEqual(code, 0, lines)
+        self.assertIn("Ton: DirectSound 44100 Hz 16 Bit Stereo, Puffer 500 ms, Vorlauf 100 ms", lines)
+        self.assertNotIn("Ton: abgeschaltet (-mute)", lines)
+        self.assertFalse([line for line in lines if line.startswith("Ton aus") or "Mischfaden" in line], lines)
+        # Shut down through the mixer's join: the end of the run is logged.
+        self.assertIn("velk: beendet", lines)
+        # No voice plays in this mode: the device received silence, and some of it.
+        recording = Recording(folder / "capture.wav")
+        self.assertGreater(len(recording.left), recording.rate // 10)
+        self.assertLess(max(abs(v) for v in recording.left), 0.001)
 
     def test_background_and_mute_runs_are_silent(self):
         for extra in (["-quit", "0.2"], ["-mute", "-quit", "0.2"]):
