@@ -3,6 +3,7 @@
 #include "common/platform.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/mman.h>
@@ -12,10 +13,10 @@
 namespace velk {
 namespace {
 
-// The same texts as the Windows build, so logs and tests read alike; the
-// number is errno here.
+// The Windows build's messages, with this system's own error number and text.
 [[noreturn]] void fail(const char* message, int code, const std::string& path) {
-    throw std::runtime_error(std::string(message) + " (Windows-Fehler " + std::to_string(code) + "): " + path);
+    throw std::runtime_error(std::string(message) + " (errno " + std::to_string(code) + ": " + std::strerror(code) +
+                             "): " + path);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tools/gamegen/stream_bank_writer.h"
 
-#include "tools/gamegen/xa_encoder.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +31,18 @@ std::vector<std::uint8_t> scdlChunk(std::uint32_t frames, const std::vector<std:
     return streamChunk("SCDl", body);
 }
 
+std::vector<std::uint8_t> encodeScdl(const std::vector<std::int16_t>& interleaved, int channels, std::uint32_t start,
+                                     std::uint32_t frames, std::vector<XaEncoderState>& states) {
+    const auto c = static_cast<std::size_t>(channels);
+    std::vector<std::vector<std::uint8_t>> data(c);
+    std::vector<std::int16_t> channel(frames);
+    for (std::size_t k = 0; k < c; ++k) {
+        for (std::uint32_t i = 0; i < frames; ++i) channel[i] = interleaved[(std::size_t{start} + i) * c + k];
+        data[k] = encodeXa(channel, states[k]);
+    }
+    return scdlChunk(frames, data);
+}
+
 std::vector<std::uint8_t> writeStream(const StreamSound& sound) {
     const auto channels = static_cast<std::size_t>(sound.channels);
     const auto frames = static_cast<std::uint32_t>(sound.samples.size() / channels);
@@ -48,14 +58,7 @@ std::vector<std::uint8_t> writeStream(const StreamSound& sound) {
     out.insert(out.end(), sc.begin(), sc.end());
     std::vector<XaEncoderState> states(channels);
     for (std::uint32_t start = 0; start < frames; start += kStreamBlockFrames) {
-        const std::uint32_t n = std::min(kStreamBlockFrames, frames - start);
-        std::vector<std::vector<std::uint8_t>> data(channels);
-        for (std::size_t c = 0; c < channels; ++c) {
-            std::vector<std::int16_t> channel(n);
-            for (std::uint32_t i = 0; i < n; ++i) channel[i] = sound.samples[(start + i) * channels + c];
-            data[c] = encodeXa(channel, states[c]);
-        }
-        const auto block = scdlChunk(n, data);
+        const auto block = encodeScdl(sound.samples, sound.channels, start, std::min(kStreamBlockFrames, frames - start), states);
         out.insert(out.end(), block.begin(), block.end());
     }
     const auto end = streamChunk("SCEl", {});

@@ -2,6 +2,7 @@
 // Stream bank files (.ast): each stream an "SCHl" header chunk, an "SCCl"
 // chunk, "SCDl" data blocks of OLMEK-XA and a closing "SCEl".
 #include "tools/gamegen/sample_bank_writer.h"
+#include "tools/gamegen/xa_encoder.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,10 @@ inline constexpr std::uint32_t kStreamBlockFrames = 28 * 40;
 std::vector<std::uint8_t> streamChunk(const char* tag, const std::vector<std::uint8_t>& body);
 // One SCDl block over already encoded channel data.
 std::vector<std::uint8_t> scdlChunk(std::uint32_t frames, const std::vector<std::vector<std::uint8_t>>& channelData);
+// The SCDl block of `frames` frames from frame `start` of interleaved
+// samples, each channel encoded with its own state (carried from block to block).
+std::vector<std::uint8_t> encodeScdl(const std::vector<std::int16_t>& interleaved, int channels, std::uint32_t start,
+                                     std::uint32_t frames, std::vector<XaEncoderState>& states);
 // One whole stream: SCHl, SCCl, SCDl blocks, SCEl.
 std::vector<std::uint8_t> writeStream(const StreamSound& sound);
 // Streams back to back, each padded with zeros to 4 bytes.

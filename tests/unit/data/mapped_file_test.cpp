@@ -38,15 +38,14 @@ TEST(MappedFile, EmptyFileHasAnEmptyView) {
 TEST(MappedFile, MissingFileNamesTheSystemErrorAndThePath) {
     test::TempFolder folder;
     const std::string missing = joinPath(folder.path(), "Sound\\NONE.BIN");
-    // Both systems number "no such file" 2.
     EXPECT_EQ(runtimeErrorOf([&] { MappedFile mapped(missing); }),
-              "Datei nicht lesbar (Windows-Fehler 2): " + missing);
+              "Datei nicht lesbar (errno 2: No such file or directory): " + missing);
 }
 
 TEST(MappedFile, FolderIsNotReadable) {
     test::TempFolder folder;
     const std::string message = runtimeErrorOf([&] { MappedFile mapped(folder.path()); });
-    EXPECT_EQ(message.rfind("Datei nicht lesbar (Windows-Fehler ", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Datei nicht lesbar (errno ", 0), 0u) << message;
     EXPECT_TRUE(message.ends_with("): " + folder.path())) << message;
 }
 
