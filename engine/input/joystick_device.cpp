@@ -117,8 +117,7 @@ JoystickDevice::~JoystickDevice() {
 }
 
 void JoystickDevice::search() {
-    DIDEVICEINSTANCEW found{};
-    found.dwSize = 0;
+    DIDEVICEINSTANCEW found{};  // dwSize stays 0 until the callback copies a device in
     if (FAILED(input_->EnumDevices(DI8DEVCLASS_GAMECTRL, takeFirst, &found, DIEDFL_ATTACHEDONLY)) ||
         found.dwSize == 0)
         return;
@@ -139,7 +138,8 @@ void JoystickDevice::search() {
         range.diph.dwHow = DIPH_BYOFFSET;
         range.lMin = -kAxisRange;
         range.lMax = kAxisRange;
-        if (FAILED(device->SetProperty(DIPROP_RANGE, &range.diph))) ranges[i] = keptRange(*device.get(), kAxisOffsets[i]);
+        if (FAILED(device->SetProperty(DIPROP_RANGE, &range.diph)))
+            ranges[i] = keptRange(*device.get(), kAxisOffsets[i]);
     }
     DIPROPDWORD centring{};
     centring.diph.dwSize = sizeof(DIPROPDWORD);
