@@ -107,7 +107,7 @@ float Route::normalise(float d) const {
     return wrapped >= length_ ? 0.0f : wrapped;
 }
 
-RouteQuery Route::segmentQuery(int index, float x, float y, float& squaredOffset) const {
+RouteQuery Route::segmentQuery(int index, float x, float y) const {
     const RouteSegment& s = segments_[static_cast<std::size_t>(index)];
     const Vec3& a = nodes_[static_cast<std::size_t>(s.startNode)];
     const float px = x - a.x;
@@ -118,8 +118,7 @@ RouteQuery Route::segmentQuery(int index, float x, float y, float& squaredOffset
     q.point = Vec3{a.x + s.dirX * t, a.y + s.dirY * t, a.z + s.slope * t};
     const float dx = x - q.point.x;
     const float dy = y - q.point.y;
-    squaredOffset = dx * dx + dy * dy;
-    q.offset = std::sqrt(squaredOffset);
+    q.offset = std::sqrt(dx * dx + dy * dy);
     q.lateral = s.dirX * py - s.dirY * px;
     float d = s.startDistance + (s.endDistance - s.startDistance) * (t / s.length);
     q.direction = Vec3{s.dirX, s.dirY, 0};
@@ -133,23 +132,33 @@ RouteQuery Route::segmentQuery(int index, float x, float y, float& squaredOffset
     return q;
 }
 
+float Route::squaredOffset(int index, float x, float y) const {
+    const RouteSegment& s = segments_[static_cast<std::size_t>(index)];
+    const Vec3& a = nodes_[static_cast<std::size_t>(s.startNode)];
+    const float px = x - a.x;
+    const float py = y - a.y;
+    const float t = std::clamp(px * s.dirX + py * s.dirY, 0.0f, s.length);
+    const float dx = px - s.dirX * t;
+    const float dy = py - s.dirY * t;
+    return dx * dx + dy * dy;
+}
+
 RouteQuery Route::search(float x, float y, int first, int count) const {
     const int n = static_cast<int>(segments_.size());
-    RouteQuery best;
+    int best = -1;
     float bestSquared = 0;
     for (int k = 0; k < count; ++k) {
         int index = first + k;
         if (closed_) index = ((index % n) + n) % n;
         if (index < 0 || index >= n) continue;
-        float squared = 0;
-        RouteQuery q = segmentQuery(index, x, y, squared);
+        const float squared = squaredOffset(index, x, y);
         // The first of equally close segments wins.
-        if (best.segment < 0 || squared < bestSquared) {
-            best = q;
+        if (best < 0 || squared < bestSquared) {
+            best = index;
             bestSquared = squared;
         }
     }
-    return best;
+    return segmentQuery(std::max(best, 0), x, y);
 }
 
 RouteQuery Route::query(float x, float y) const {

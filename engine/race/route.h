@@ -79,7 +79,8 @@ public:
 
 private:
     RouteQuery search(float x, float y, int first, int count) const;
-    RouteQuery segmentQuery(int segment, float x, float y, float& squaredOffset) const;
+    RouteQuery segmentQuery(int segment, float x, float y) const;
+    float squaredOffset(int segment, float x, float y) const;
 
     std::vector<Vec3> nodes_;
     std::vector<float> distances_;
