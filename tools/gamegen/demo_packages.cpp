@@ -134,14 +134,7 @@ ObjectSpec panel(const std::string& name, std::uint32_t id, float width, float h
     ObjectSpec p = imageObject(name, id, kPanel, 0xE0FFFFFF, 0, 0, width, height, 50);
     p.type = 9;
     p.parent = parent;
-    p.data.resize(37, 0);
-    const std::uint32_t corners[4] = {0xFF5070C0, 0xFF5070C0, 0xFF202028, 0xFF202028};  // ARGB
-    for (std::size_t k = 0; k < 4; ++k) {
-        p.data[21 + 4 * k] = corners[k] & 0xFF;
-        p.data[22 + 4 * k] = corners[k] >> 8 & 0xFF;
-        p.data[23 + 4 * k] = corners[k] >> 16 & 0xFF;
-        p.data[24 + 4 * k] = corners[k] >> 24;
-    }
+    setCornerColours(p.data, {0xFF5070C0, 0xFF5070C0, 0xFF202028, 0xFF202028});
     return p;
 }
 

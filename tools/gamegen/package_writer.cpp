@@ -3,6 +3,7 @@
 #include "engine/data/name_hash.h"
 #include "tools/gamegen/jdlz_encoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -146,6 +147,16 @@ std::vector<std::uint32_t> dataBlock(std::uint32_t argb, float x, float y, float
     d[19] = floatBits(1);
     d[20] = floatBits(1);
     return d;
+}
+
+void setCornerColours(std::vector<std::uint32_t>& data, const std::array<std::uint32_t, 4>& argb) {
+    data.resize(std::max<std::size_t>(data.size(), 37), 0);
+    for (std::size_t k = 0; k < 4; ++k) {
+        data[21 + 4 * k] = argb[k] & 0xFF;
+        data[22 + 4 * k] = argb[k] >> 8 & 0xFF;
+        data[23 + 4 * k] = argb[k] >> 16 & 0xFF;
+        data[24 + 4 * k] = argb[k] >> 24;
+    }
 }
 
 void appendFengChunk(std::vector<std::uint8_t>& out, std::uint32_t tag, std::span<const std::uint8_t> payload) {

@@ -4,6 +4,7 @@
 // (0x30203) or JDLZ-compressed (0x30210).
 #include "tools/gamegen/chunk_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -96,6 +97,10 @@ struct PackageSpec {
 // A data block of 21 words: colour (ARGB packed, stored as blue, green, red,
 // alpha), position, the identity rotation, size and the whole texture.
 std::vector<std::uint32_t> dataBlock(std::uint32_t argb, float x, float y, float width, float height, float z = 0);
+
+// The four corner colours of a type 9 object (ARGB packed, top left, top
+// right, bottom right, bottom left) into words 21..36 of its data block.
+void setCornerColours(std::vector<std::uint32_t>& data, const std::array<std::uint32_t, 4>& argb);
 
 // A chunk (4-byte tag, 4-byte size) or a field (2-byte tag, 2-byte size)
 // appended to `out`, for streams built by hand.

@@ -102,14 +102,7 @@ TEST(PackageDraw, CornerColoursOfTypeNineAreTintedByTheComposedColour) {
     ObjectSpec o = image("Shade", 1);
     o.type = feng::kTypeColouredImage;
     o.data = gamegen::dataBlock(0x80FFFFFF, 0, 0, 10, 10);
-    o.data.resize(37, 0);
-    const std::uint32_t corners[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x40FFFFFF};  // ARGB
-    for (std::size_t k = 0; k < 4; ++k) {
-        o.data[21 + 4 * k] = corners[k] & 0xFF;
-        o.data[22 + 4 * k] = corners[k] >> 8 & 0xFF;
-        o.data[23 + 4 * k] = corners[k] >> 16 & 0xFF;
-        o.data[24 + 4 * k] = corners[k] >> 24;
-    }
+    gamegen::setCornerColours(o.data, {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0x40FFFFFF});
     const std::vector<Quad> quads = quadsOf(PackagePlayer(packageOf({o})));
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0].corners[0].colour, 0x800000FFu);
