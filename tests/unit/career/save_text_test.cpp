@@ -1,5 +1,7 @@
 #include "engine/career/career_state.h"
 
+#include "tools/gamegen/career_save_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,20 +10,15 @@
 namespace velk {
 namespace {
 
-// Replaces the text's sum line with the right one for its new body.
-std::string resummed(const std::string& body) {
-    char sum[16];
-    std::snprintf(sum, sizeof sum, "%08x", fnv1a(body));
-    return body + "sum " + sum + "\n";
-}
+using gamegen::careerSaveText;
+using gamegen::careerStatusDigits;
 
 std::string bodyOf(const std::string& text) { return text.substr(0, text.rfind("sum ")); }
 
-std::string statusDigits() { return std::string(256, '0'); }
-
-// A minimal valid body with the given extra lines.
-std::string body(const std::string& lines) {
-    return "velk-career 1\ncar RX7\nstatus " + statusDigits() + "\n" + lines;
+// A minimal valid save with the given further lines.
+std::string saveWith(std::vector<std::string> lines) {
+    lines.insert(lines.begin(), {"velk-career 1", "car RX7", "status " + careerStatusDigits()});
+    return careerSaveText(lines);
 }
 
 CareerState filledState() {
@@ -55,7 +52,7 @@ TEST(SaveText, FreshStateTextAndItsSum) {
     EXPECT_EQ(text.rfind("velk-career 1\n", 0), 0u);
     EXPECT_NE(text.find("\nactive 0\n"), std::string::npos);
     EXPECT_NE(text.find("\ncar -\n"), std::string::npos);
-    EXPECT_NE(text.find("\nbought 000000000\nlevels 00000000000\nstatus " + statusDigits() + "\n"), std::string::npos);
+    EXPECT_NE(text.find("\nbought 000000000\nlevels 00000000000\nstatus " + careerStatusDigits() + "\n"), std::string::npos);
     EXPECT_EQ(text.find("parts"), std::string::npos);
     // The sum covers every byte up to and including the line feed before it.
     const std::size_t at = text.rfind("sum ");
@@ -115,11 +112,11 @@ TEST(SaveText, EmptyCarNameOfAnActiveCareerRoundTrips) {
 TEST(SaveText, ReadsValuesAndDefaults) {
     struct Case {
         const char* name;
-        std::string lines;
+        std::vector<std::string> lines;
         void (*check)(const CareerState&);
     };
     const Case cases[] = {
-        {"DefaultsWhenAbsent", "",
+        {"DefaultsWhenAbsent", {},
          [](const CareerState& s) {
              EXPECT_TRUE(s.active);
              EXPECT_EQ(s.cash, 0.0f);
@@ -127,27 +124,27 @@ TEST(SaveText, ReadsValuesAndDefaults) {
              EXPECT_EQ(s.levels, (std::array<std::int32_t, 11>{}));
              EXPECT_EQ(s.bought, (std::array<std::uint8_t, 9>{}));
          }},
-        {"DifficultySevenIsTwo", "difficulty 7\n", [](const CareerState& s) { EXPECT_EQ(s.difficulty, 2); }},
-        {"DifficultyMinusOneIsZero", "difficulty -1\n", [](const CareerState& s) { EXPECT_EQ(s.difficulty, 0); }},
-        {"InactiveLosesItsCar", "active 0\n",
+        {"DifficultySevenIsTwo", {"difficulty 7"}, [](const CareerState& s) { EXPECT_EQ(s.difficulty, 2); }},
+        {"DifficultyMinusOneIsZero", {"difficulty -1"}, [](const CareerState& s) { EXPECT_EQ(s.difficulty, 0); }},
+        {"InactiveLosesItsCar", {"active 0"},
          [](const CareerState& s) {
              EXPECT_FALSE(s.active);
              EXPECT_EQ(s.car, "");
          }},
-        {"SixDigitMoneyOfOlderSaves", "cash 1.23457e+06\nearned 500\n",
+        {"SixDigitMoneyOfOlderSaves", {"cash 1.23457e+06", "earned 500"},
          [](const CareerState& s) {
              EXPECT_EQ(s.cash, 1234570.0f);
              EXPECT_EQ(s.earned, 500.0f);
          }},
         // The unknown key reads nothing, so "cash" after it is a key again.
-        {"UnknownKeyTakesNoValue", "colour cash 77\n", [](const CareerState& s) { EXPECT_EQ(s.cash, 77.0f); }},
-        {"DuplicateOwnedPairsCollapse", "owned 3:0000000a,3:a\n",
+        {"UnknownKeyTakesNoValue", {"colour cash 77"}, [](const CareerState& s) { EXPECT_EQ(s.cash, 77.0f); }},
+        {"DuplicateOwnedPairsCollapse", {"owned 3:0000000a,3:a"},
          [](const CareerState& s) { EXPECT_EQ(s.garage.owned.size(), 1u); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CareerState s;
-        ASSERT_TRUE(s.fromText(resummed(body(c.lines))));
+        ASSERT_TRUE(s.fromText(saveWith(c.lines)));
         c.check(s);
     }
 }
@@ -161,27 +158,27 @@ TEST(SaveText, RefusalsLeaveTheStateAsItWas) {
     } cases[] = {
         {"NoSumLine", goodBody},
         {"EditedWithoutNewSum", "velk-career 1\ncash 999999\n" + good.substr(good.find("earned"))},
-        {"VersionTwo", resummed("velk-career 2" + goodBody.substr(goodBody.find('\n')))},
-        {"WrongFormatName", resummed("velk-carrier 1" + goodBody.substr(goodBody.find('\n')))},
-        {"Status255Digits", resummed("velk-career 1\ncar A\nstatus " + std::string(255, '0') + "\n")},
-        {"StatusDigitSix", resummed(body("").replace(body("").find("status ") + 7, 1, "6"))},
-        {"NoStatus", resummed("velk-career 1\ncar A\n")},
-        {"NoCar", resummed("velk-career 1\nstatus " + statusDigits() + "\n")},
-        {"BoughtEightDigits", resummed(body("bought 00000000\n"))},
-        {"BoughtDigitEight", resummed(body("bought 000000008\n"))},
-        {"LevelsDigitFour", resummed(body("levels 00000000004\n"))},
-        {"OwnedSlot300", resummed(body("owned 300:00000001\n"))},
-        {"OwnedPartZero", resummed(body("owned 3:00000000\n"))},
-        {"OwnedEmptyPiece", resummed(body("owned 3:00000001,,4:00000002\n"))},
-        {"OwnedNoColon", resummed(body("owned 3\n"))},
-        {"OwnedTrailingJunk", resummed(body("owned 3:1x\n"))},
-        {"RideWithoutList", resummed(body("ride FALKE\n"))},
-        {"CashInfinite", resummed(body("cash inf\n"))},
-        {"CashNaN", resummed(body("cash nan\n"))},
-        {"CashBeyondFloat", resummed(body("cash 1e39\n"))},
-        {"CashNotANumber", resummed(body("cash lots\n"))},
-        {"DifficultyOverflow", resummed(body("difficulty 99999999999999999999\n"))},
-        {"ValueMissingAtEnd", resummed(body("earned\n"))},
+        {"VersionTwo", careerSaveText({"velk-career 2", "car RX7", "status " + careerStatusDigits()})},
+        {"WrongFormatName", careerSaveText({"velk-carrier 1", "car RX7", "status " + careerStatusDigits()})},
+        {"Status255Digits", careerSaveText({"velk-career 1", "car A", "status " + std::string(255, '0')})},
+        {"StatusDigitSix", careerSaveText({"velk-career 1", "car A", "status " + careerStatusDigits({0}, '6')})},
+        {"NoStatus", careerSaveText({"velk-career 1", "car A"})},
+        {"NoCar", careerSaveText({"velk-career 1", "status " + careerStatusDigits()})},
+        {"BoughtEightDigits", saveWith({"bought 00000000"})},
+        {"BoughtDigitEight", saveWith({"bought 000000008"})},
+        {"LevelsDigitFour", saveWith({"levels 00000000004"})},
+        {"OwnedSlot300", saveWith({"owned 300:00000001"})},
+        {"OwnedPartZero", saveWith({"owned 3:00000000"})},
+        {"OwnedEmptyPiece", saveWith({"owned 3:00000001,,4:00000002"})},
+        {"OwnedNoColon", saveWith({"owned 3"})},
+        {"OwnedTrailingJunk", saveWith({"owned 3:1x"})},
+        {"RideWithoutList", saveWith({"ride FALKE"})},
+        {"CashInfinite", saveWith({"cash inf"})},
+        {"CashNaN", saveWith({"cash nan"})},
+        {"CashBeyondFloat", saveWith({"cash 1e39"})},
+        {"CashNotANumber", saveWith({"cash lots"})},
+        {"DifficultyOverflow", saveWith({"difficulty 99999999999999999999"})},
+        {"ValueMissingAtEnd", saveWith({"earned"})},
         {"SumNotHex", goodBody + "sum xyz\n"},
     };
     for (const auto& c : cases) {
@@ -195,7 +192,7 @@ TEST(SaveText, RefusalsLeaveTheStateAsItWas) {
 
 TEST(SaveText, TheLastSumLineCounts) {
     // A "sum " inside the body is just text; the last one is the checksum.
-    const std::string text = resummed(body("note sum 00000000\n"));
+    const std::string text = saveWith({"note sum 00000000"});
     CareerState s;
     EXPECT_TRUE(s.fromText(text));
 }
