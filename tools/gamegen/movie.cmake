@@ -10,3 +10,8 @@ target_link_libraries(velk_gamegen PUBLIC velk_mad)
 # The encoder's motion search and transforms are most of the demo game's
 # writing time; optimised even in debug trees, the game is written in seconds.
 set_source_files_properties(mad_encoder.cpp demo_movies.cpp PROPERTIES COMPILE_OPTIONS -O2)
+
+# Seeds for the MAD decoder and movie index fuzzers (fuzz/corpus/<name>/).
+add_executable(velk-movie-fuzz-seeds movie_fuzz_seeds.cpp)
+target_link_libraries(velk-movie-fuzz-seeds PRIVATE velk_gamegen)
+velk_warnings(velk-movie-fuzz-seeds)
