@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace velk {
@@ -98,6 +99,21 @@ void putDistance(BitWriter& bits, int distance) {
     bits.put(static_cast<uint32_t>(v - ((2 + odd) << extraBits)), extraBits);
 }
 
+// How many leading bytes of a and b agree, at most `longest`; eight at a time.
+int matchLength(const uint8_t* a, const uint8_t* b, int longest) {
+    int length = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; length + 8 <= longest; length += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + length, 8);
+            std::memcpy(&y, b + length, 8);
+            if (x != y) return length + std::countr_zero(x ^ y) / 8;
+        }
+    }
+    while (length < longest && a[length] == b[length]) ++length;
+    return length;
+}
+
 int hashAt(const uint8_t* p) { return ((p[0] & 31) << 10) ^ (p[1] << 5) ^ p[2]; }
 
 }  // namespace
@@ -155,8 +171,13 @@ std::string zlibCompress(std::span<const uint8_t> data) {
             for (int tries = 0; candidate >= 0 && pos - candidate <= kMaxDistance && tries < kMaxChain; ++tries) {
                 const uint8_t* a = bytes + candidate;
                 const uint8_t* b = bytes + pos;
-                int length = 0;
-                while (length < longest && a[length] == b[length]) ++length;
+                // Only a candidate that also matches at the current best
+                // length can beat it; most fail this one byte.
+                if (bestLength > 0 && a[bestLength] != b[bestLength]) {
+                    candidate = chain[static_cast<size_t>(candidate & kWindowMask)];
+                    continue;
+                }
+                const int length = matchLength(a, b, longest);
                 if (length > bestLength) {
                     bestLength = length;
                     bestDistance = static_cast<int>(pos - candidate);
@@ -168,9 +189,30 @@ std::string zlibCompress(std::span<const uint8_t> data) {
         if (bestLength >= kMinMatch) {
             putLength(bits, bestLength);
             putDistance(bits, bestDistance);
-            const int64_t end = pos + bestLength;
-            for (; pos < end; ++pos)
-                if (n - pos >= kMinMatch) enter(pos);
+            const int64_t matchEnd = pos + bestLength;
+            // Every covered position goes into the tables. Long runs of one
+            // byte hit the same head entry again and again, so the newest entry
+            // is kept in registers and written back when the hash changes.
+            const int64_t end = std::min<int64_t>(pos + bestLength, n - kMinMatch + 1);
+            if (pos < end) {
+                int hash = hashAt(bytes + pos);
+                int cachedHash = hash;
+                int32_t cachedPos = head[static_cast<size_t>(hash)];
+                for (;;) {
+                    if (hash != cachedHash) {
+                        head[static_cast<size_t>(cachedHash)] = cachedPos;
+                        cachedPos = head[static_cast<size_t>(hash)];
+                        cachedHash = hash;
+                    }
+                    chain[static_cast<size_t>(pos & kWindowMask)] = cachedPos;
+                    cachedPos = static_cast<int32_t>(pos);
+                    if (++pos == end) break;
+                    // The hash of the next three bytes follows from this one.
+                    hash = ((hash << 5) ^ bytes[pos + 2]) & kWindowMask;
+                }
+                head[static_cast<size_t>(cachedHash)] = cachedPos;
+            }
+            pos = std::max(pos, matchEnd);
         } else {
             putLiteralOrLength(bits, bytes[pos]);
             if (n - pos >= kMinMatch) enter(pos);

@@ -22,17 +22,32 @@ uint8_t paeth(int a, int b, int c) {
     return static_cast<uint8_t>(c);
 }
 
-uint8_t predict(int type, std::span<const uint8_t> row, std::span<const uint8_t> above, size_t i) {
+// The predictor of each filter type for byte i of the row.
+template <int Type>
+uint8_t predict(const uint8_t* row, const uint8_t* above, size_t i) {
     const int left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
-    const int up = above[i];
-    const int upLeft = i >= kPixelBytes ? above[i - kPixelBytes] : 0;
-    switch (type) {
-    case 1: return static_cast<uint8_t>(left);
-    case 2: return static_cast<uint8_t>(up);
-    case 3: return static_cast<uint8_t>((left + up) / 2);
-    case 4: return paeth(left, up, upLeft);
-    default: return 0;
+    if constexpr (Type == 0) return 0;
+    else if constexpr (Type == 1) return static_cast<uint8_t>(left);
+    else if constexpr (Type == 2) return above[i];
+    else if constexpr (Type == 3) return static_cast<uint8_t>((left + above[i]) / 2);
+    else return paeth(left, above[i], i >= kPixelBytes ? above[i - kPixelBytes] : 0);
+}
+
+// The cost of a filter type, given up once it reaches `limit` (it cannot win then).
+template <int Type>
+uint64_t filterCost(std::span<const uint8_t> row, std::span<const uint8_t> above, uint64_t limit) {
+    uint64_t cost = 0;
+    for (size_t i = 0; i < row.size() && cost < limit; ++i) {
+        const uint8_t v = static_cast<uint8_t>(row[i] - predict<Type>(row.data(), above.data(), i));
+        cost += v < 128 ? v : 256u - v;
     }
+    return cost;
+}
+
+template <int Type>
+void applyFilter(std::span<const uint8_t> row, std::span<const uint8_t> above, std::span<uint8_t> out) {
+    for (size_t i = 0; i < row.size(); ++i)
+        out[i] = static_cast<uint8_t>(row[i] - predict<Type>(row.data(), above.data(), i));
 }
 
 void putBigEndian(std::string& out, uint32_t value) {
@@ -61,22 +76,21 @@ bool sizeFits(uint32_t width, uint32_t height, size_t bytes) {
 }  // namespace
 
 int filterRow(std::span<const uint8_t> row, std::span<const uint8_t> above, std::span<uint8_t> filtered) {
-    std::vector<uint8_t> trial(row.size());
+    using Cost = uint64_t (*)(std::span<const uint8_t>, std::span<const uint8_t>, uint64_t);
+    static constexpr Cost kCosts[] = {filterCost<0>, filterCost<1>, filterCost<2>, filterCost<3>, filterCost<4>};
     uint64_t bestCost = std::numeric_limits<uint64_t>::max();
     int bestType = 0;
     for (int type = 0; type < 5; ++type) {
-        uint64_t cost = 0;
-        for (size_t i = 0; i < row.size(); ++i) {
-            const uint8_t v = static_cast<uint8_t>(row[i] - predict(type, row, above, i));
-            trial[i] = v;
-            cost += v < 128 ? v : 256u - v;
-        }
+        // A later type must be strictly cheaper: the lower type wins a tie.
+        const uint64_t cost = kCosts[type](row, above, bestCost);
         if (cost < bestCost) {
             bestCost = cost;
             bestType = type;
-            std::copy(trial.begin(), trial.end(), filtered.begin());
         }
     }
+    using Apply = void (*)(std::span<const uint8_t>, std::span<const uint8_t>, std::span<uint8_t>);
+    static constexpr Apply kApply[] = {applyFilter<0>, applyFilter<1>, applyFilter<2>, applyFilter<3>, applyFilter<4>};
+    kApply[bestType](row, above, filtered);
     return bestType;
 }
 

@@ -34,6 +34,77 @@ Bytes inflateAll(std::string_view stream, size_t expected) {
     return out;
 }
 
+// The stream as the format's description builds it, written plainly: one bit
+// at a time, codes found by walking the base tables, positions entered one by
+// one. The encoder's faster paths must give exactly these bytes.
+std::string referenceZlib(const Bytes& data) {
+    static const int lengthBase[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
+                                     35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distBase[] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257, 385, 513, 769,
+                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    std::string out = "\x78\x01";
+    int bitCount = 0;
+    auto bit = [&](int b) {
+        if (bitCount % 8 == 0) out.push_back(0);
+        if (b) out.back() = char(uint8_t(out.back()) | (1 << (bitCount % 8)));
+        ++bitCount;
+    };
+    auto value = [&](uint32_t v, int n) { for (int i = 0; i < n; ++i) bit((v >> i) & 1); };
+    auto code = [&](uint32_t c, int n) { for (int i = n - 1; i >= 0; --i) bit((c >> i) & 1); };
+    auto symbol = [&](int s) {
+        if (s <= 143) code(0x30 + s, 8);
+        else if (s <= 255) code(0x190 + s - 144, 9);
+        else if (s <= 279) code(s - 256, 7);
+        else code(0xC0 + s - 280, 8);
+    };
+    value(1, 1);
+    value(1, 2);
+    const int64_t n = int64_t(data.size());
+    std::vector<int64_t> head(32768, -1), prev(32768, -1);
+    auto hash = [&](int64_t p) { return ((data[p] & 31) << 10) ^ (data[p + 1] << 5) ^ data[p + 2]; };
+    auto insert = [&](int64_t p) {
+        prev[p % 32768] = head[hash(p)];
+        head[hash(p)] = p;
+    };
+    int64_t pos = 0;
+    while (pos < n) {
+        int best = 0;
+        int64_t bestDist = 0;
+        if (n - pos >= 3) {
+            const int most = int(std::min<int64_t>(258, n - pos));
+            int64_t c = head[hash(pos)];
+            for (int tries = 0; c >= 0 && pos - c <= 32767 && tries < 48; ++tries, c = prev[c % 32768]) {
+                int len = 0;
+                while (len < most && data[c + len] == data[pos + len]) ++len;
+                if (len > best) best = len, bestDist = pos - c;
+                if (best == most) break;
+            }
+        }
+        if (best >= 3) {
+            int li = 28;
+            while (lengthBase[li] > best) --li;
+            if (best == 258) li = 28;
+            symbol(257 + li);
+            value(uint32_t(best - lengthBase[li]), lengthExtra[li]);
+            int di = 29;
+            while (distBase[di] > bestDist) --di;
+            code(uint32_t(di), 5);
+            value(uint32_t(bestDist - distBase[di]), di < 4 ? 0 : di / 2 - 1);
+            for (int64_t end = pos + best; pos < end; ++pos)
+                if (n - pos >= 3) insert(pos);
+        } else {
+            symbol(data[pos]);
+            if (n - pos >= 3) insert(pos);
+            ++pos;
+        }
+    }
+    symbol(256);
+    const uint32_t check = ::adler32(1, data.data(), uInt(data.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((check >> shift) & 0xFF));
+    return out;
+}
+
 uint32_t bigEndian(std::string_view s, size_t at) {
     return (uint32_t{uint8_t(s[at])} << 24) | (uint32_t{uint8_t(s[at + 1])} << 16) | (uint32_t{uint8_t(s[at + 2])} << 8) |
            uint8_t(s[at + 3]);
@@ -232,6 +303,17 @@ TEST(Checksums, MatchZlibAndTheKnownValues) {
     EXPECT_EQ(adler32(all.subspan(60000), adler32(all.first(60000))), adler32(all));
     Bytes ones(20000, 0xFF);
     EXPECT_EQ(adler32(ones), ::adler32(1, ones.data(), static_cast<uInt>(ones.size())));
+}
+
+TEST(Deflate, GivesExactlyTheStreamOfTheGreedyHashChainRules) {
+    Bytes rows(2000 * 3 + 40000, 0);
+    for (size_t i = 2000; i < rows.size(); i += 1954) rows[i] = 2;  // filtered rows: type bytes between zeros
+    Bytes text = dialogLike(200, 60);
+    Bytes mixed = noise(5000, 12);
+    mixed.insert(mixed.end(), 3000, 7);
+    mixed.insert(mixed.end(), mixed.begin(), mixed.begin() + 4000);
+    for (const Bytes& input : {Bytes{}, Bytes{5, 5, 5}, Bytes(1000, 9), rows, text, mixed, noise(70000, 13)})
+        EXPECT_EQ(zlibCompress(input), referenceZlib(input)) << input.size();
 }
 
 TEST(Deflate, StreamsOfEveryMatchLengthAndDistanceDecode) {
