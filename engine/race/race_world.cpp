@@ -172,10 +172,12 @@ void RaceWorld::step() {
         }
     }
 
+    // The test pilot is placed, not simulated: it passes through the others
+    // instead of ramming them off the road at its constant speed.
     for (std::size_t a = 0; a < cars_.size(); ++a) {
-        if (!cars_[a].simulated) continue;
+        if (!cars_[a].simulated || cars_[a].pilot) continue;
         for (std::size_t b = a + 1; b < cars_.size(); ++b) {
-            if (!cars_[b].simulated) continue;
+            if (!cars_[b].simulated || cars_[b].pilot) continue;
             const Vec3 va = cars_[a].physics->velocity(), vb = cars_[b].physics->velocity();
             if (!CarPhysics::collide(*cars_[a].physics, *cars_[b].physics)) continue;
             cars_[a].impact = std::max(cars_[a].impact, length(cars_[a].physics->velocity() - va) * kImpactScale);
