@@ -67,10 +67,6 @@ void DriftScorer::step(const DriftInput& in, float dt) {
     const float yaw = sane(in.yawRate);
     const float impact = sane(in.impact);
 
-    // A hard hit, and any touch shortly after it, costs the running drift.
-    if (impact >= kCrashImpact) crashTime_ = time;
-    if (impact > kCrashFollowImpact && time >= crashTime_ && time - crashTime_ <= kCrashWindow) lose();
-
     if (in.offRoute || in.backwards) {
         offRoute_ += dt;
         if (offRoute_ > kOffRouteEnd) {
@@ -86,7 +82,8 @@ void DriftScorer::step(const DriftInput& in, float dt) {
     const bool ended = offRoute_ > kOffRouteEnd;
 
     const bool counterSteering = (slip > 0 ? -yaw : yaw) > kCounterYaw;
-    const float minSpeed = counterSteering || drifting_ ? kMinSpeedHeld[level_] : kMinSpeed[level_];
+    // A raised multiplier asks for the higher speed, as counter-steering does.
+    const float minSpeed = counterSteering || multiplier_ > 1 ? kMinSpeedHeld[level_] : kMinSpeed[level_];
     if (!ended && std::fabs(slip) > kMinSlip && speed > minSpeed && in.wheelsOnGround > 0) {
         const double ratio = speed / kPointSpeed;
         double points = ratio * ratio * std::fabs(slip);
@@ -99,6 +96,10 @@ void DriftScorer::step(const DriftInput& in, float dt) {
         idle_ += dt;
         if (idle_ >= kDriftPause) bank();
     }
+
+    // A hard hit, and any touch shortly after it, costs the running drift.
+    if (impact >= kCrashImpact) crashTime_ = time;
+    if (impact > kCrashFollowImpact && time >= crashTime_ && time - crashTime_ <= kCrashWindow) lose();
 
     if (multiplier_ < 5 && drifting_ && stepPoints_ >= kStepPoints[level_][multiplier_ - 1] &&
         speed > kMultiplierSpeed[multiplier_] + kHysteresis) {

@@ -2,7 +2,7 @@
 
 # Race rules on small hand-built tracks, and the demo game's race tracks.
 velk_test(velk-race-rules-tests
-    SOURCES race/route_test.cpp race/race_test.cpp race/demo_tracks_test.cpp
+    SOURCES race/route_test.cpp race/race_test.cpp race/demo_tracks_test.cpp race/drift_scorer_test.cpp
     LIBS velk_race_rules velk_gamegen)
 
 # The simulated race: computer drivers, their aids, the race world on the demo city.
@@ -10,3 +10,8 @@ velk_test(velk-race-tests
     SOURCES race/driver_aids_test.cpp race/computer_driver_test.cpp race/race_world_test.cpp
             race/race_session_rules_test.cpp
     LIBS velk_race velk_gamegen velk_car_data velk_app)
+
+# The road network reader and the city traffic on the demo city's roads.
+velk_test(velk-traffic-tests
+    SOURCES world/road_network_test.cpp race/traffic_test.cpp
+    LIBS velk_traffic velk_gamegen velk_car_data)
