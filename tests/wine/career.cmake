@@ -1,0 +1,2 @@
+# Whole-program tests of the career (included from CMakeLists.txt).
+velk_wine_test(test_career.py)
