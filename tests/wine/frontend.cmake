@@ -1,1 +1,3 @@
 # Whole-program tests of the frontend subsystem (included from CMakeLists.txt).
+
+velk_wine_test(test_menu.py)
