@@ -1,6 +1,8 @@
 #include "engine/career/career.h"
 
+#include "app/fakes.h"
 #include "career_fixture.h"
+#include "engine/app/main_loop.h"
 #include "support/error_text.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -113,6 +115,38 @@ TEST_F(DemoCareer, AWholeAutomaticCareerIsWonWithUpgradesAndSafetyRaces) {
     EXPECT_EQ(saved.cash, 10700.0f);
     EXPECT_EQ(saved.car, "PIKO");
     EXPECT_EQ(saved.levels[0], 2);
+}
+
+// The same career through the main loop: each race mode hands its stand-in
+// result to the career and asks for what the career decides next.
+TEST_F(DemoCareer, TheMainLoopRunsTheWholeCareerUntilTheCareerQuits) {
+    std::unique_ptr<Career> career = createCareer(options, temp.file("bin"));
+    ASSERT_NE(career, nullptr);
+    test::Events events;
+    test::FakeWindow window{events};
+    test::FakeDevice device{events};
+    test::FakeDisplay display{events};
+    test::FakeAudio audio{events};
+    test::FakeFactory factory{events};
+    test::FakeClock clock;
+    factory.configure = [&](test::FakeMode& mode) {
+        mode.onUpdate = [&](test::FakeMode& race, int update) {
+            if (update != 1) return;
+            career->recordStageResult(standInRace(*career, alwaysFirst));
+            race.requestMode(career->automaticContinuation());
+        };
+    };
+    options.fixedDt = 0.1;
+    app::AppContext context{options, window, device, audio, display, career.get(), {}, Settings{}};
+    app::MainLoop loop(context, factory, clock, [](int) {});
+    test::LogCapture log;
+    loop.createFirstMode();
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(factory.built.size(), 21u);
+    EXPECT_TRUE(std::all_of(factory.built.begin(), factory.built.end(),
+                            [](const app::ModeRequest& r) { return r.mode == "race" && r.careerEvent; }));
+    EXPECT_TRUE(log.anyStartsWith("Autocareer fertig (Karriere durchgespielt): 17 Events gefahren"));
+    loop.destroyMode();
 }
 
 TEST_F(DemoCareer, TheTestSwitchCountsDragDriftAndTimeTrials) {
