@@ -3,12 +3,12 @@
 // a real launcher screenshot: the size ratio and the speed of each.
 #include "common/deflate.h"
 #include "common/png_writer.h"
+#include "tests/unit/support/png_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,61 +16,20 @@
 
 namespace {
 
-uint32_t bigEndian(const std::string& s, size_t at) {
-    return (uint32_t{uint8_t(s[at])} << 24) | (uint32_t{uint8_t(s[at + 1])} << 16) | (uint32_t{uint8_t(s[at + 2])} << 8) |
-           uint8_t(s[at + 3]);
-}
-
-int paeth(int a, int b, int c) {
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
 // The Developer tab of the launcher as Wine showed it (a file the launcher
 // wrote); decoded with zlib so the measurement starts from its pixels.
-Picture dialogShot() {
-    std::ifstream in(VELK_LAUNCHER_BENCH_DATA "/launcher-developer-tab.png", std::ios::binary);
-    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Picture picture;
-    std::string idat;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t length = bigEndian(png, at);
-        const std::string type = png.substr(at + 4, 4);
-        if (type == "IHDR") picture.width = bigEndian(png, at + 8), picture.height = bigEndian(png, at + 12);
-        if (type == "IDAT") idat += png.substr(at + 8, length);
-        at += 12 + length;
-    }
-    const size_t stride = size_t{picture.width} * 3;
-    std::vector<uint8_t> rows((stride + 1) * picture.height);
-    uLongf size = static_cast<uLongf>(rows.size());
-    if (picture.width == 0 ||
-        uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) !=
-            Z_OK)
-        return {};
-    picture.rgb.resize(stride * picture.height);
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        const uint8_t kind = rows[y * (stride + 1)];
-        const uint8_t* filtered = &rows[y * (stride + 1) + 1];
-        uint8_t* out = &picture.rgb[y * stride];
-        const uint8_t* up = y ? out - stride : nullptr;
-        for (size_t i = 0; i < stride; ++i) {
-            int a = i >= 3 ? out[i - 3] : 0, b = up ? up[i] : 0, c = up && i >= 3 ? up[i - 3] : 0;
-            int p = kind == 1 ? a : kind == 2 ? b : kind == 3 ? (a + b) / 2 : kind == 4 ? paeth(a, b, c) : 0;
-            out[i] = uint8_t(filtered[i] + p);
-        }
-    }
+const velk::test::PngPicture& dialogShot() {
+    static const velk::test::PngPicture picture = [] {
+        std::ifstream in(VELK_LAUNCHER_BENCH_DATA "/launcher-developer-tab.png", std::ios::binary);
+        return velk::test::readPng(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }();
     return picture;
 }
 
 const std::string& filtered() {
     static const std::string rows = [] {
-        Picture picture = dialogShot();
-        return picture.rgb.empty() ? std::string() : velk::filteredRows(picture.width, picture.height, picture.rgb);
+        const velk::test::PngPicture& picture = dialogShot();
+        return picture.error.empty() ? velk::filteredRows(picture.width, picture.height, picture.rgb) : std::string();
     }();
     return rows;
 }
@@ -120,8 +79,8 @@ BENCHMARK(BM_ZlibLevel6)->Unit(benchmark::kMillisecond);
 
 // The whole screenshot file: filters and compression.
 void BM_PngEncode(benchmark::State& state) {
-    static const Picture picture = dialogShot();
-    if (picture.rgb.empty()) {
+    const velk::test::PngPicture& picture = dialogShot();
+    if (!picture.error.empty()) {
         state.SkipWithError("screenshot not readable");
         return;
     }

@@ -20,6 +20,10 @@ std::string readRegistryString(HKEY root, const wchar_t* key, const wchar_t* val
 // then the program's folder (see chooseGameFolder), after `given`.
 std::string findGameFolder(const std::string& given);
 
+// A path relative to the current folder made absolute; unchanged when the
+// system cannot.
+std::wstring absolutePath(std::wstring_view path);
+
 // The folder text made absolute and as UTF-8 for the file calls; nothing when
 // a character has no form in the system's ANSI code page.
 std::optional<std::string> systemFolderPath(std::wstring_view text);

@@ -26,8 +26,10 @@ bool hasAnsiForm(std::wstring_view text) {
     return needed > 0 && !usedDefault;
 }
 
-std::wstring absolutePath(std::wstring_view text) {
-    std::wstring relative(text);
+}  // namespace
+
+std::wstring absolutePath(std::wstring_view path) {
+    std::wstring relative(path);
     DWORD needed = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return relative;
     std::wstring full(needed, L'\0');
@@ -36,8 +38,6 @@ std::wstring absolutePath(std::wstring_view text) {
     full.resize(written);
     return full;
 }
-
-}  // namespace
 
 std::string readRegistryString(HKEY root, const wchar_t* key, const wchar_t* value) {
     HKEY opened = nullptr;

@@ -3,27 +3,25 @@
 #include "common/paths.h"
 #include "common/platform.h"
 
-#include <filesystem>
 #include <system_error>
 
 namespace velk {
 namespace {
 
-// UTF-8 paths as the file system takes them on every host.
-std::filesystem::path fsPath(const std::string& path) {
-    std::string host = platform::hostPath(path);
-    return std::filesystem::path(std::u8string(host.begin(), host.end()));
-}
-
 bool isNonEmptyFile(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path p = fsPath(path);
+    const std::filesystem::path p = hostFsPath(path);
     if (!std::filesystem::is_regular_file(p, error)) return false;
     const auto size = std::filesystem::file_size(p, error);
     return !error && size > 0;
 }
 
 }  // namespace
+
+std::filesystem::path hostFsPath(const std::string& path) {
+    std::string host = platform::hostPath(path);
+    return std::filesystem::path(std::u8string(host.begin(), host.end()));
+}
 
 GameFileCheck findMissingGameFile(const std::string& folder) {
     if (folder.empty()) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // Whether a folder holds the installed game, and which folder to offer when the
 // player has not chosen one. Shared by the launcher and the setup program.
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@ struct GameFileCheck {
     bool found = false;
     std::string missing;  // the first file that is absent, a folder or empty
 };
+
+// A UTF-8 path with the game's backslashes as the host's file system takes it.
+std::filesystem::path hostFsPath(const std::string& path);
 
 // An empty folder is no game folder and names no missing file.
 GameFileCheck findMissingGameFile(const std::string& folder);

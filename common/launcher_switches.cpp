@@ -1,8 +1,8 @@
 #include "common/launcher_switches.h"
 
+#include "common/game_folder_check.h"
 #include "common/key_names.h"
 #include "common/paths.h"
-#include "common/platform.h"
 #include "common/text_number.h"
 #include "common/text_util.h"
 
@@ -140,11 +140,6 @@ bool accepted(const DevSwitch& entry, std::string_view value) {
     return false;
 }
 
-std::filesystem::path fsPath(const std::string& path) {
-    std::string host = platform::hostPath(path);
-    return std::filesystem::path(std::u8string(host.begin(), host.end()));
-}
-
 std::string utf8Name(const std::filesystem::path& path) {
     std::u8string name = path.filename().u8string();
     return std::string(name.begin(), name.end());
@@ -197,7 +192,7 @@ bool isWholeNumberIn(std::string_view text, double low, double high) {
 std::vector<std::string> listTrackNumbers(const std::string& gameFolder) {
     std::vector<std::string> numbers;
     std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(fsPath(joinPath(gameFolder, "Tracks")), error)) {
+    for (const auto& item : std::filesystem::directory_iterator(hostFsPath(joinPath(gameFolder, "Tracks")), error)) {
         const std::string name = lowered(utf8Name(item.path()));
         if (name.size() == 14 && name.starts_with("trackb") && name.ends_with(".lzc"))
             numbers.push_back(name.substr(6, 4));
@@ -211,13 +206,13 @@ std::vector<std::string> listCarNames(const std::string& gameFolder) {
     std::vector<std::string> names;
     std::error_code error;
     const std::string cars = joinPath(gameFolder, "Cars");
-    for (const auto& item : std::filesystem::directory_iterator(fsPath(cars), error)) {
+    for (const auto& item : std::filesystem::directory_iterator(hostFsPath(cars), error)) {
         std::error_code kindError;
         if (!item.is_directory(kindError)) continue;
         const std::string name = utf8Name(item.path());
         const std::string low = lowered(name);
         if (std::find(std::begin(kNotCars), std::end(kNotCars), low) != std::end(kNotCars)) continue;
-        if (std::filesystem::is_regular_file(fsPath(joinPath(joinPath(cars, name), "GEOMETRY.BIN")), kindError))
+        if (std::filesystem::is_regular_file(hostFsPath(joinPath(joinPath(cars, name), "GEOMETRY.BIN")), kindError))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

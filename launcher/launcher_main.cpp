@@ -1,6 +1,7 @@
 // Entry of trevok-launcher.exe: the command line, the log and the settings
 // files, then the dialog.
 #include "common/dialog_tools.h"
+#include "common/folder_discovery.h"
 #include "common/log.h"
 #include "common/paths.h"
 #include "common/settings.h"
@@ -28,17 +29,6 @@ std::vector<std::wstring> commandLine() {
     return arguments;
 }
 
-// A folder given relative to the current folder, as an absolute path.
-std::string absoluteFolder(const std::wstring& folder) {
-    DWORD needed = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return velk::toUtf8(folder);
-    std::wstring full(needed, L'\0');
-    DWORD written = GetFullPathNameW(folder.c_str(), needed, full.data(), nullptr);
-    if (written == 0 || written >= needed) return velk::toUtf8(folder);
-    full.resize(written);
-    return velk::toUtf8(full);
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -50,7 +40,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     start.args = velk::parseLauncherArgs(commandLine());
     start.launcherFolder = velk::exeFolder();
     start.configFolder =
-        start.args.configFolder.empty() ? start.launcherFolder : absoluteFolder(start.args.configFolder);
+        start.args.configFolder.empty() ? start.launcherFolder
+                                        : velk::toUtf8(velk::absolutePath(start.args.configFolder));
     velk::openLog(velk::joinPath(start.configFolder, "launcher.log"));
     velk::readSettings(velk::joinPath(start.configFolder, "velk.ini"), start.settings);
     start.launcherSettings = velk::readLauncherSettings(velk::joinPath(start.configFolder, velk::kLauncherIniName));

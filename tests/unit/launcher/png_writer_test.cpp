@@ -1,6 +1,7 @@
 #include "common/png_writer.h"
 
 #include "common/deflate.h"
+#include "support/png_reader.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,9 @@ using Bytes = std::vector<uint8_t>;
 
 std::span<const uint8_t> span(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
-// zlib's own inflate: the stream must be complete, end exactly at the data's
-// end and carry the right Adler-32 (inflate checks it).
-Bytes inflateAll(std::string_view stream, size_t expected) {
-    Bytes out(expected + 1);
-    z_stream z{};
-    EXPECT_EQ(inflateInit(&z), Z_OK);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    z.avail_in = static_cast<uInt>(stream.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream";
-    out.resize(z.total_out);
-    inflateEnd(&z);
+Bytes inflateAll(const std::string& stream, size_t expected) {
+    Bytes out;
+    EXPECT_TRUE(test::inflateExactly(stream, expected, out)) << "incomplete stream, or bytes after it";
     return out;
 }
 
@@ -105,71 +95,10 @@ std::string referenceZlib(const Bytes& data) {
     return out;
 }
 
-uint32_t bigEndian(std::string_view s, size_t at) {
-    return (uint32_t{uint8_t(s[at])} << 24) | (uint32_t{uint8_t(s[at + 1])} << 16) | (uint32_t{uint8_t(s[at + 2])} << 8) |
-           uint8_t(s[at + 3]);
-}
-
-struct Decoded {
-    uint32_t width = 0, height = 0;
-    Bytes rgb;
-    std::vector<int> filters;
-};
-
-int paeth(int a, int b, int c) {
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-// An independent reader: chunk layout and every CRC by zlib's crc32, then the
-// rows unfiltered by the PNG rules.
-Decoded decodePng(const std::string& png) {
-    Decoded d;
-    const char signature[] = "\x89PNG\r\n\x1a\n";
-    EXPECT_EQ(png.substr(0, 8), std::string(signature, 8));
-    size_t at = 8;
-    std::string idat;
-    std::vector<std::string> types;
-    while (at + 12 <= png.size()) {
-        uint32_t length = bigEndian(png, at);
-        std::string type = png.substr(at + 4, 4);
-        std::string data = png.substr(at + 8, length);
-        uint32_t crc = ::crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
-        EXPECT_EQ(bigEndian(png, at + 8 + length), crc) << type;
-        types.push_back(type);
-        if (type == "IHDR") {
-            d.width = bigEndian(data, 0);
-            d.height = bigEndian(data, 4);
-            EXPECT_EQ(data.substr(8), std::string("\x08\x02\x00\x00\x00", 5));
-        } else if (type == "IDAT") {
-            idat += data;
-        } else if (type == "IEND") {
-            EXPECT_EQ(length, 0u);
-        }
-        at += 12 + length;
-    }
-    EXPECT_EQ(at, png.size());
-    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(uint8_t(idat[0]), 0x78);
-    EXPECT_EQ(uint8_t(idat[1]), 0x01);
-    const size_t stride = size_t{d.width} * 3;
-    Bytes rows = inflateAll(idat, (stride + 1) * d.height);
-    EXPECT_EQ(rows.size(), (stride + 1) * d.height);
-    if (rows.size() != (stride + 1) * d.height) return d;
-    d.rgb.assign(stride * d.height, 0);
-    for (uint32_t y = 0; y < d.height; ++y) {
-        int type = rows[y * (stride + 1)];
-        d.filters.push_back(type);
-        const uint8_t* in = &rows[y * (stride + 1) + 1];
-        uint8_t* out = &d.rgb[y * stride];
-        const uint8_t* up = y ? &d.rgb[(y - 1) * stride] : nullptr;
-        for (size_t i = 0; i < stride; ++i) {
-            int a = i >= 3 ? out[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
-            int p = type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : type == 4 ? paeth(a, b, c) : 0;
-            out[i] = uint8_t(in[i] + p);
-        }
-    }
-    return d;
+test::PngPicture decodePng(const std::string& png) {
+    test::PngPicture picture = test::readPng(png);
+    EXPECT_EQ(picture.error, "");
+    return picture;
 }
 
 Bytes noise(size_t n, unsigned seed) {
@@ -219,7 +148,7 @@ TEST(PngWriter, PicturesDecodeByZlibToTheSamePixels) {
         SCOPED_TRACE(picture.name);
         std::optional<std::string> png = encodePng(picture.width, picture.height, picture.rgb);
         ASSERT_TRUE(png);
-        Decoded d = decodePng(*png);
+        test::PngPicture d = decodePng(*png);
         EXPECT_EQ(d.width, picture.width);
         EXPECT_EQ(d.height, picture.height);
         EXPECT_TRUE(d.rgb == picture.rgb);
@@ -239,9 +168,9 @@ TEST(PngWriter, RepeatsAreFoundAcrossTheWindow) {
 TEST(PngWriter, UniformPictureFiltersLaterRowsUp) {
     // Equal colour channels: Sub makes the first row cheapest after its first
     // pixel; a grey of 0 costs nothing with None, which wins the tie.
-    Decoded grey = decodePng(*encodePng(16, 5, Bytes(16 * 5 * 3, 0x80)));
+    test::PngPicture grey = decodePng(*encodePng(16, 5, Bytes(16 * 5 * 3, 0x80)));
     EXPECT_EQ(grey.filters, (std::vector<int>{1, 2, 2, 2, 2}));
-    Decoded black = decodePng(*encodePng(16, 5, Bytes(16 * 5 * 3, 0)));
+    test::PngPicture black = decodePng(*encodePng(16, 5, Bytes(16 * 5 * 3, 0)));
     EXPECT_EQ(black.filters, (std::vector<int>{0, 0, 0, 0, 0}));
 }
 
