@@ -11,7 +11,7 @@ import unittest
 import zlib
 from pathlib import Path
 
-from winetest import SOURCE_DIR, TEST_BIN, WINE_RUN, WORK, main, windows_path
+from winetest import DELIVERABLE_BIN, SOURCE_DIR, TEST_BIN, WINE_RUN, WORK, main, pe_header, windows_path
 
 LAUNCHER = "trevok-launcher.exe"
 STAND_IN = "velk-engine-stand-in.exe"
@@ -144,6 +144,27 @@ class Png:
 
     def dark_pixels(self):
         return sum(1 for row in self.rows for x in range(self.width) if max(row[3 * x:3 * x + 3]) < 90)
+
+
+class Program(unittest.TestCase):
+    # Every Windows installation has these.
+    SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "advapi32.dll",
+                   "comctl32.dll", "uxtheme.dll", "msvcrt.dll"}
+
+    def test_launcher_is_a_self_contained_gui_program_with_its_manifest(self):
+        builds = [(TEST_BIN, 0x8664, b"amd64")]
+        if (DELIVERABLE_BIN / LAUNCHER).exists():
+            builds.append((DELIVERABLE_BIN, 0x14C, b"x86"))
+        for folder, machine, architecture in builds:
+            with self.subTest(machine=hex(machine)):
+                found, subsystem, imports = pe_header(folder / LAUNCHER)
+                self.assertEqual((found, subsystem), (machine, 2))
+                self.assertEqual(set(imports) - self.SYSTEM_DLLS, set())
+                data = (folder / LAUNCHER).read_bytes()
+                for text in (b'name="trevok.Tools" version="1.0.0.0" processorArchitecture="' + architecture + b'"',
+                             b'level="asInvoker" uiAccess="false"', b'name="Microsoft.Windows.Common-Controls" '
+                             b'version="6.0.0.0"'):
+                    self.assertIn(text, data)
 
 
 class Screenshots(unittest.TestCase):
