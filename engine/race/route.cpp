@@ -107,20 +107,34 @@ float Route::normalise(float d) const {
     return wrapped >= length_ ? 0.0f : wrapped;
 }
 
+Route::Projection Route::project(int index, float x, float y) const {
+    const RouteSegment& s = segments_[static_cast<std::size_t>(index)];
+    const Vec3& a = nodes_[static_cast<std::size_t>(s.startNode)];
+    Projection p;
+    p.px = x - a.x;
+    p.py = y - a.y;
+    p.t = std::clamp(p.px * s.dirX + p.py * s.dirY, 0.0f, s.length);
+    return p;
+}
+
+float Route::squaredOffset(int index, float x, float y) const {
+    const RouteSegment& s = segments_[static_cast<std::size_t>(index)];
+    const Projection p = project(index, x, y);
+    const float dx = p.px - s.dirX * p.t;
+    const float dy = p.py - s.dirY * p.t;
+    return dx * dx + dy * dy;
+}
+
 RouteQuery Route::segmentQuery(int index, float x, float y) const {
     const RouteSegment& s = segments_[static_cast<std::size_t>(index)];
     const Vec3& a = nodes_[static_cast<std::size_t>(s.startNode)];
-    const float px = x - a.x;
-    const float py = y - a.y;
-    const float t = std::clamp(px * s.dirX + py * s.dirY, 0.0f, s.length);
+    const Projection p = project(index, x, y);
     RouteQuery q;
     q.segment = index;
-    q.point = Vec3{a.x + s.dirX * t, a.y + s.dirY * t, a.z + s.slope * t};
-    const float dx = x - q.point.x;
-    const float dy = y - q.point.y;
-    q.offset = std::sqrt(dx * dx + dy * dy);
-    q.lateral = s.dirX * py - s.dirY * px;
-    float d = s.startDistance + (s.endDistance - s.startDistance) * (t / s.length);
+    q.point = Vec3{a.x + s.dirX * p.t, a.y + s.dirY * p.t, a.z + s.slope * p.t};
+    q.offset = std::sqrt(squaredOffset(index, x, y));
+    q.lateral = s.dirX * p.py - s.dirY * p.px;
+    float d = s.startDistance + (s.endDistance - s.startDistance) * (p.t / s.length);
     q.direction = Vec3{s.dirX, s.dirY, 0};
     if (reverse_) {
         d = length_ - d;
@@ -130,17 +144,6 @@ RouteQuery Route::segmentQuery(int index, float x, float y) const {
     q.distance = normalise(d);
     q.progress = q.distance / length_;
     return q;
-}
-
-float Route::squaredOffset(int index, float x, float y) const {
-    const RouteSegment& s = segments_[static_cast<std::size_t>(index)];
-    const Vec3& a = nodes_[static_cast<std::size_t>(s.startNode)];
-    const float px = x - a.x;
-    const float py = y - a.y;
-    const float t = std::clamp(px * s.dirX + py * s.dirY, 0.0f, s.length);
-    const float dx = px - s.dirX * t;
-    const float dy = py - s.dirY * t;
-    return dx * dx + dy * dy;
 }
 
 RouteQuery Route::search(float x, float y, int first, int count) const {

@@ -79,8 +79,14 @@ public:
 
 private:
     RouteQuery search(float x, float y, int first, int count) const;
-    RouteQuery segmentQuery(int segment, float x, float y) const;
+    // A point relative to a segment's start node and its distance along the
+    // segment, clamped to the segment.
+    struct Projection {
+        float px = 0, py = 0, t = 0;
+    };
+    Projection project(int segment, float x, float y) const;
     float squaredOffset(int segment, float x, float y) const;
+    RouteQuery segmentQuery(int segment, float x, float y) const;
 
     std::vector<Vec3> nodes_;
     std::vector<float> distances_;

@@ -63,14 +63,23 @@ struct Harness {
     std::vector<RaceEvent> events;
 };
 
+// 3, 2, 1 and the start signal, in that order and nothing else.
+void expectCountdownToStart(const std::vector<RaceEvent>& events) {
+    ASSERT_EQ(events.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[static_cast<std::size_t>(i)].type, RaceEventType::Countdown);
+        EXPECT_EQ(events[static_cast<std::size_t>(i)].value, 3 - i);
+        EXPECT_EQ(events[static_cast<std::size_t>(i)].participant, -1);
+    }
+    EXPECT_EQ(events[3].type, RaceEventType::Start);
+    EXPECT_EQ(events[3].value, 0);
+}
+
 TEST(Race, CountdownCountsInStepsAndStartsAt2Point7Seconds) {
     Harness h(rectangleTrack());
     h.race.start();
     h.update(0);
-    ASSERT_EQ(h.events.size(), 1u);
-    EXPECT_EQ(h.events[0].type, RaceEventType::Countdown);
-    EXPECT_EQ(h.events[0].value, 3);
-    EXPECT_EQ(h.events[0].participant, -1);
+    EXPECT_EQ(h.events.size(), 1u);
 
     const float steps[] = {0.85f, 0.1f, 0.8f, 0.1f, 0.8f, 0.1f};
     const int expected[] = {3, 2, 2, 1, 1, 0};
@@ -78,11 +87,7 @@ TEST(Race, CountdownCountsInStepsAndStartsAt2Point7Seconds) {
         h.update(steps[i]);
         EXPECT_EQ(h.race.countdownValue(), expected[i]) << i;
     }
-    ASSERT_EQ(h.events.size(), 4u);
-    EXPECT_EQ(h.events[1].value, 2);
-    EXPECT_EQ(h.events[2].value, 1);
-    EXPECT_EQ(h.events[3].type, RaceEventType::Start);
-    EXPECT_EQ(h.events[3].value, 0);
+    expectCountdownToStart(h.events);
     EXPECT_EQ(h.race.state(), RaceState::Running);
     EXPECT_NEAR(h.race.raceTime(), 2.75f - 2.7f, 1e-4f);
     h.update(0.5f);
@@ -93,11 +98,7 @@ TEST(Race, LongFrameGivesEveryCountdownNumberAndNoCountdownZero) {
     Harness h(rectangleTrack());
     h.race.start();
     h.update(3.0f);
-    ASSERT_EQ(h.events.size(), 4u);
-    EXPECT_EQ(h.events[1].type, RaceEventType::Countdown);
-    EXPECT_EQ(h.events[1].value, 2);
-    EXPECT_EQ(h.events[2].value, 1);
-    EXPECT_EQ(h.events[3].type, RaceEventType::Start);
+    expectCountdownToStart(h.events);
     EXPECT_NEAR(h.race.raceTime(), 0.3f, 1e-4f);
 }
 
