@@ -143,6 +143,20 @@ TEST_F(Profiles, FailedWritesLeaveTheOldFilesIntact) {
     EXPECT_EQ(store.names(), (std::vector<std::string>{"Anna"}));
     EXPECT_EQ(temp.read("profiles/profiles.txt"), "Anna\n");
     EXPECT_TRUE(log.contains("Profil Bob: " + folder() + " nicht schreibbar"));
+
+    EXPECT_TRUE(store.choose("anna", state));
+    EXPECT_TRUE(log.contains("Profil: Reihenfolge nicht gespeichert (" + folder() + ")"));
+    EXPECT_EQ(store.current(), "Anna");
+}
+
+TEST_F(Profiles, ASaveThatCannotBeDeletedKeepsTheProfile) {
+    ProfileStore store(folder(), "");
+    ASSERT_EQ(store.create("Anna", state), kProfileCreated);
+    // A folder with something in it in place of the save cannot be deleted.
+    temp.write("profiles/profile-Anna.txt/inside", "x");
+    EXPECT_FALSE(store.remove("Anna"));
+    EXPECT_EQ(store.names(), (std::vector<std::string>{"Anna"}));
+    EXPECT_EQ(store.current(), "Anna");
 }
 
 }  // namespace
