@@ -339,6 +339,41 @@ class FolderCheck(unittest.TestCase):
         self.assertIn('Launcher: Spielordner "": Choose the folder where Kaldora is installed.', launcher.log_lines())
 
 
+class Typing(unittest.TestCase):
+    TITLE = "trevok Launcher 0.3.0"
+
+    def drive(self, launcher, steps, args):
+        """Runs the launcher under the driver, which types and clicks as the steps say."""
+        shutil.copy2(TEST_BIN / "velk-dialog-driver.exe", launcher.folder / "driver.exe")
+        environment = dict(os.environ)
+        environment.pop("VELK_BACKGROUND", None)
+        result = subprocess.run([str(WINE_RUN), str(launcher.folder / "driver.exe"),
+                                 windows_path(launcher.folder / LAUNCHER), self.TITLE, *steps, "--", *args],
+                                env=environment, cwd=launcher.folder, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=180)
+        return result.returncode
+
+    def test_save_checks_the_folder_as_typed_and_the_timer_checks_it_after_a_pause(self):
+        launcher = Launcher(engine=False)
+        first = make_game(launcher.folder / "game A")
+        typed = make_game(launcher.folder / "game B")
+        config = fresh_folder("config")
+        # "game B" is typed relative to the launcher's current folder and saved
+        # at once, before the folder check's timer has run.
+        code = self.drive(launcher, ["set:1010:game B", "click:1002", "wait:300", "set:1010:nowhere", "wait:1500",
+                                     "close"],
+                          ["-data", windows_path(first), "-config", windows_path(config), "-background"])
+        self.assertEqual(code, 0, launcher.log_lines(config))
+        self.assertEqual((config / "launcher.ini").read_text(), HEADER + f"game_dir = {windows_path(typed)}\n")
+        checks = [line for line in launcher.log_lines(config) if line.startswith("Launcher: Spielordner")]
+        self.assertEqual(checks, [
+            f'Launcher: Spielordner "{windows_path(first)}": Kaldora found.',
+            f'Launcher: Spielordner "{windows_path(typed)}": Kaldora found.',
+            f'Launcher: Spielordner "{windows_path(launcher.folder / "nowhere")}": '
+            "The game is not in this folder (Global\\GLOBALB.BUN is missing or empty).",
+        ])
+
+
 def wine_prefix():
     state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
     return Path(os.environ.get("VELK_WINEPREFIX64", state / "prefix64"))
