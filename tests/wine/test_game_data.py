@@ -16,7 +16,7 @@ class DemoGameData(unittest.TestCase):
         self.assertEqual(tracks.group(2), "da")
         # The demo's catch-up table starts at -200 m in steps of 40 m; level k's
         # value at 237 + 21 k is 12 - k / 2.
-        self.assertIn("KI-Werte: [2] -160.00, [3] 1.0800, [237] 12.00, [258] 11.50, [521] 1.00", run.log_lines())
+        self.assertIn("KI-Werte: [2] -160.00, [3] 0.0800, [237] 12.00, [258] 11.50, [521] 1.00", run.log_lines())
         career = re.search(r"^Karriere: (\d+) Events, (\d+) Preise, (\d+) Vorgaben, (\d+) Menüstrecken$", log, re.M)
         self.assertIsNotNone(career, log)
         self.assertTrue(all(int(n) > 0 for n in career.groups()), career.group(0))

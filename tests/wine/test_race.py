@@ -52,9 +52,12 @@ class QuickRace(unittest.TestCase):
         i = index_of(lines, "Rennen: Spieler im Ziel, Platz 1, *", i)
         i = index_of(lines, "Rennen: Ergebnis", i)
         index_of(lines, "velk: beendet", i)
-        # The computer drivers race too: the quickest of them completes a lap
-        # before the test pilot's 55 m/s have ended the race.
-        index_of(lines, "Rennen: RX7 Runde 1 in *")
+        # The computer drivers race too: by the last status lines each has
+        # driven most of a lap, though the test pilot's 55 m/s end the race early.
+        for name in ("RX7", "WIESEL", "PIKO"):
+            status = [line for line in lines if re.match(rf"Stand \S+ {name}: ", line)]
+            lap, percent = re.search(r"Runde (\d), ([\d.]+) %", status[-1]).groups()
+            self.assertTrue(lap == "2" or float(percent) > 60, status[-1])
 
     def test_status_lines_every_five_seconds(self):
         lines = self.first.log_lines()

@@ -53,15 +53,15 @@ std::vector<TrackEntry> demoTracks() {
 std::vector<float> demoTuning() {
     std::vector<float> v(523, 0.0f);
     // Catch-up curves: (distance, value) pairs from 200 m behind to 200 m ahead,
-    // faster behind the player and slower ahead of him.
+    // faster behind the player and slower ahead of him. The race adds them to
+    // a factor of 1, so 0 leaves a car as it is; the place tables add nothing.
     for (int table = 0; table < 8; ++table) {
         for (int pair = 0; pair < 11; ++pair) {
             const float distance = -200.0f + 40.0f * static_cast<float>(pair);
             v[static_cast<std::size_t>(table * 22 + pair * 2)] = distance;
-            v[static_cast<std::size_t>(table * 22 + pair * 2 + 1)] = 1.0f - distance / 2000.0f;
+            v[static_cast<std::size_t>(table * 22 + pair * 2 + 1)] = -distance / 2000.0f;
         }
     }
-    for (int i = 176; i < 208; ++i) v[static_cast<std::size_t>(i)] = 1.0f;
     for (int level = 0; level < 10; ++level) {
         v[static_cast<std::size_t>(237 + 21 * level)] = 12.0f - static_cast<float>(level) * 0.5f;
         v[static_cast<std::size_t>(243 + 21 * level)] = 5.0f;
