@@ -73,7 +73,7 @@ PcmSound SampleBank::decode(const SampleBankEntry& entry) const {
     if (h.codec == kCodecPcm16) {
         const ByteView data = chunk.sub(dataStart, values * 2);
         sound.samples.resize(values);
-        std::memcpy(sound.samples.data(), data.data(), values * 2);
+        if (values > 0) std::memcpy(sound.samples.data(), data.data(), values * 2);
     } else if (h.codec == kCodecXa) {
         if (h.channels != 1)
             throw std::runtime_error("OLMEK-XA mit " + std::to_string(h.channels) + " Kanälen in " + path_);

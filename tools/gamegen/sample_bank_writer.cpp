@@ -39,7 +39,7 @@ BankSlot pcmSlot(std::uint32_t rate, int channels, const std::vector<std::int16_
     slot.header.codec = 8;
     slot.header.sampleCount = static_cast<std::int32_t>(samples.size() / static_cast<std::size_t>(channels));
     slot.data.resize(samples.size() * 2);
-    std::memcpy(slot.data.data(), samples.data(), slot.data.size());  // little-endian, as the format
+    if (!samples.empty()) std::memcpy(slot.data.data(), samples.data(), slot.data.size());  // little-endian, as the format
     return slot;
 }
 

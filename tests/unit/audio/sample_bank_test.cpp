@@ -61,6 +61,13 @@ TEST(SampleBank, BankWithoutSoundsIsValid) {
     EXPECT_TRUE(bank(gamegen::writeSampleBank({})).entries().empty());
 }
 
+TEST(SampleBank, SlotWithoutSamplesDecodesEmpty) {
+    for (BankSlot slot : {gamegen::pcmSlot(8000, 2, {}), gamegen::xaSlot(8000, {})}) {
+        const SampleBank b = bank(gamegen::writeSampleBank({slot, gamegen::pcmSlot(8000, 1, ramp(2))}));
+        EXPECT_TRUE(b.decode(b.entries()[0]).samples.empty());
+    }
+}
+
 TEST(SampleBank, LoopPoints) {
     const auto sound = ramp(100);
     const auto loopAt = [&](int start, int end) {
