@@ -1,5 +1,7 @@
 #include "engine/frontend/menu_requests.h"
 
+#include "common/log.h"
+
 namespace velk::app {
 
 const char* raceEventOf(int mode) {
@@ -13,6 +15,7 @@ const char* raceEventOf(int mode) {
 }
 
 ModeRequest raceRequestOf(const RaceChoice& choice) {
+    logLine("Menü: Rennen Modus %d, Strecke %d%s", choice.mode, choice.track, choice.reverse ? ", rückwärts" : "");
     ModeRequest request = plainRequest("race");
     request.track = std::to_string(choice.track);
     request.reverse = choice.reverse;

@@ -24,7 +24,8 @@ struct RaceChoice {
 // every other circuit.
 const char* raceEventOf(int mode);
 
-// The request for mode "race" that returns to the menu afterwards.
+// The request for mode "race" that returns to the menu afterwards; logs
+// "Menü: Rennen Modus %d, Strecke %d" with ", rückwärts" when reversed.
 ModeRequest raceRequestOf(const RaceChoice& choice);
 
 }  // namespace velk::app

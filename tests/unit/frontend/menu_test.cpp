@@ -75,7 +75,12 @@ TEST(MenuRequests, RaceRequestCarriesTheChoiceAndItsEvent) {
     choice.car = "SUPRA";
     choice.levels[10] = 3;
     choice.parts = {{2, 0xABC}};
+    test::LogCapture log;
     const app::ModeRequest r = app::raceRequestOf(choice);
+    EXPECT_TRUE(log.contains("Menü: Rennen Modus 5, Strecke -1003, rückwärts")) << log.lines().size();
+    choice.reverse = false;
+    app::raceRequestOf(choice);
+    EXPECT_TRUE(log.contains("Menü: Rennen Modus 5, Strecke -1003"));
     EXPECT_EQ(r.mode, "race");
     EXPECT_EQ(r.track, "-1003");
     EXPECT_TRUE(r.reverse);
