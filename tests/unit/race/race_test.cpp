@@ -332,7 +332,7 @@ TEST(Race, ZonesDecideWrongWayAndReset) {
         {"never wrong way here", zone(0, 150, -20, 250, 20), {}, -1, 0, false, -1},
         {"zone direction against the route, driving with it", zone(1, 150, -20, 250, 20, -1, 0), {}, 1, 0, true, -1},
         {"zone direction against the route, driving against it", zone(1, 150, -20, 250, 20, -1, 0), {}, -1, 0, false, -1},
-        {"zone without direction keeps the flag", zone(1, 150, -20, 250, 20), {}, 1, 0, false, -1},
+        {"zone without direction keeps the flag", zone(1, 150, -20, 250, 20), {}, -1, 0, false, -1},
         {"reset to the route", zone(2, 150, -20, 250, 20), {}, -1, 0, false, 2},
         {"reset zone below the car", zone(2, 150, -20, 250, 20, 0, 0, 5), {}, -1, 10, true, -1},
         {"reset zone above the car", zone(2, 150, -20, 250, 20, 0, 0, 5), {}, -1, 1, false, 2},
