@@ -118,6 +118,9 @@ void writeDemoTrack1002Routes(ChunkWriter& w) {
     constexpr int kStraightNodes = 53;
     std::vector<RouteNodeEntry> nodes =
         circuitNodes(loopLength() - straight / 2, straight / (kStraightNodes - 1), kStraightNodes);
+    // The finish of a race without a finish marker lies at the very end: the
+    // last node's distance must be the length itself, not a rounding below it.
+    nodes.back().distance = straight;
     const std::vector<RouteNodeEntry> loop = loopNodes();
     nodes.insert(nodes.end(), loop.begin(), loop.end());
     const std::vector<RouteEntry> routes{

@@ -181,6 +181,27 @@ TEST_F(DemoTracks, Track1002RacesFallBackToTheRoute) {
     for (const Vec3& node : drag.route().nodes())
         EXPECT_TRUE(track1002_->collision->heightBelow(node.x, node.y, 100).has_value());
 
+    // Both cars of a sprint reach the finish at the end of the straight.
+    Race race(n, sprint, *track1002_->collision);
+    race.addParticipant("Spieler", 0);
+    race.addParticipant("KI", 1);
+    race.start();
+    std::vector<float> distance{100, 100};
+    const float speeds[2] = {40, 35};
+    for (int frame = 0; frame < 60 * 60 && race.state() != RaceState::Over; ++frame) {
+        std::vector<ParticipantState> states;
+        for (int k = 0; k < 2; ++k) {
+            if (race.state() == RaceState::Running) distance[static_cast<std::size_t>(k)] += speeds[k] / 60;
+            const RoutePose pose = race.route().poseAt(distance[static_cast<std::size_t>(k)]);
+            states.push_back({pose.position, pose.direction, pose.direction * speeds[k]});
+        }
+        race.update(1.0f / 60, states);
+    }
+    ASSERT_EQ(race.state(), RaceState::Over);
+    EXPECT_EQ(race.participant(0).finalPlace, 1);
+    EXPECT_EQ(race.participant(1).finalPlace, 2);
+    EXPECT_NEAR(race.participant(0).finishTime, (race.route().length() - 100) / 40, 0.05f);
+
     RaceOptions circuit;
     circuit.laps = 3;
     circuit.reverse = true;
