@@ -373,6 +373,27 @@ class Typing(unittest.TestCase):
             "The game is not in this folder (Global\\GLOBALB.BUN is missing or empty).",
         ])
 
+    def test_typed_values_are_checked_before_anything_is_saved(self):
+        launcher = Launcher(engine=False)
+        game = make_game(launcher.folder / "game")
+        config = fresh_folder("config")
+        (config / "velk.ini").write_text("my_key = kept\n")
+        throttle = 2000 + 17  # the row of bind_throttle, the 18th option
+        steps = ["set:1022:800", "set:1023:", "click:1002",
+                 "set:1023:600", f"set:{throttle}:Bogus", "click:1002",
+                 f"set:{throttle}:W, Up, Joy Y-", "click:1002", "close"]
+        code = self.drive(launcher, steps, ["-data", windows_path(game), "-config", windows_path(config),
+                                            "-background"])
+        # Errors in a background run end it with code 1.
+        self.assertEqual(code, 1)
+        errors = [line for line in launcher.log_lines(config)
+                  if line.startswith("Launcher: ") and "Spielordner" not in line]
+        self.assertEqual(errors, ["Launcher: Window size: leave both fields empty or enter at least 320 x 240.",
+                                  'Launcher: Throttle: "Bogus" is not valid.'])
+        velk_ini = (config / "velk.ini").read_text().splitlines()
+        for line in ("width = 800", "height = 600", "bind_throttle = W, Up, Joy Y-", "my_key = kept"):
+            self.assertIn(line, velk_ini)
+
 
 def wine_prefix():
     state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))

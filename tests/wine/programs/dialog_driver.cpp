@@ -4,8 +4,9 @@
 // steps in order: "set:<id>:<text>" puts text into the control with that id
 // (on the dialog or any of its pages, as typing would, with the change
 // notification), "click:<id>" presses a button, "wait:<ms>" lets the program
-// run, "close" closes the window. Ends with the program's exit code, or 90
-// when the window never appeared.
+// run, "close" closes the window. Ends with the program's exit code; 90 when
+// the window never appeared and 4 when a control was not found (the program
+// is ended then).
 #include "common/engine_command.h"
 #include "common/wide_text.h"
 
@@ -66,28 +67,31 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 3;
     CloseHandle(process.hThread);
 
+    // The title is set while the dialog is still being built; it is shown
+    // only once it is complete.
     HWND dialog = nullptr;
-    for (int tries = 0; tries < 400 && !dialog; ++tries) {
+    for (int tries = 0; tries < 400 && !(dialog && IsWindowVisible(dialog)); ++tries) {
         dialog = FindWindowW(nullptr, title.c_str());
-        if (!dialog) Sleep(50);
+        Sleep(50);
     }
-    if (!dialog) {
-        TerminateProcess(process.hProcess, 90);
+    auto stop = [&](int code) {
+        TerminateProcess(process.hProcess, static_cast<UINT>(code));
         CloseHandle(process.hProcess);
-        return 90;
-    }
+        return code;
+    };
+    if (!dialog || !IsWindowVisible(dialog)) return stop(90);
     for (const std::wstring& step : steps) {
         if (step.rfind(L"set:", 0) == 0) {
             const size_t colon = step.find(L':', 4);
             const int id = std::stoi(step.substr(4, colon - 4));
             HWND target = control(dialog, id);
-            if (!target) return 4;
+            if (!target) return stop(4);
             SendMessageW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.substr(colon + 1).c_str()));
             SendMessageW(GetParent(target), WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(target));
         } else if (step.rfind(L"click:", 0) == 0) {
             const int id = std::stoi(step.substr(6));
             HWND target = control(dialog, id);
-            if (!target) return 4;
+            if (!target) return stop(4);
             SendMessageW(GetParent(target), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(target));
         } else if (step.rfind(L"wait:", 0) == 0) {
             Sleep(static_cast<DWORD>(std::stoi(step.substr(5))));
