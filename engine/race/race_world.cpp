@@ -19,6 +19,7 @@ constexpr float kWallBounce = 0.25f;
 constexpr float kImpactScale = 100.0f;   // impact values are closing speeds in cm/s
 constexpr float kCatchUpWeight = 1.0f;
 constexpr float kStepTolerance = 1e-5f;
+constexpr float kDriftRoadHalfWidth = 12.0f;  // m from the route before a drift counts as off the road
 
 // The spheres a car meets the walls with: along its length, at wheel-centre
 // height above the ground, as wide as its track.
@@ -86,6 +87,8 @@ RaceWorld::RaceWorld(const RouteNetwork& network, const TrackCollision& collisio
             built.pilot = std::make_unique<TestPilot>(race_->route(), speed);
         }
     }
+    if (setup_.mode == HandlingMode::Drift)
+        drift_ = std::make_unique<DriftScorer>(setup_.modeLevel, kCapabilityTopSpeed);
     race_->start();
     events_ = race_->takeEvents();
 }
@@ -193,6 +196,25 @@ void RaceWorld::step() {
     }
     worldTime_ += kWorldStep;
     ++steps_;
+    if (drift_) feedDriftScorer();
+}
+
+void RaceWorld::feedDriftScorer() {
+    const CarPhysics& car = *cars_[0].physics;
+    const RaceParticipant& player = race_->participant(0);
+    DriftInput in;
+    in.time = worldTime_;
+    in.speed = car.speed();
+    in.slipAngle = car.slipAngle();
+    in.yawRate = car.angularVelocity().z;
+    in.progress = player.progress;
+    in.offRoute = player.route.offset > kDriftRoadHalfWidth;
+    in.backwards = player.wrongWay;
+    in.wheelsOnGround = car.wheelsOnGround();
+    for (int w = 0; w < 4; ++w) in.wheelsSliding += car.wheel(w).skid > 0.5f ? 1 : 0;
+    in.impact = cars_[0].impact / kImpactScale;
+    in.raceDone = player.done;
+    drift_->step(in, kWorldStep);
 }
 
 DriveControls RaceWorld::controlsFor(int index, bool running) {

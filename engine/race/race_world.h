@@ -9,6 +9,7 @@
 #include "engine/data/vehicle_params.h"
 #include "engine/race/computer_driver.h"
 #include "engine/race/driver_aids.h"
+#include "engine/race/drift_scorer.h"
 #include "engine/race/path_driver.h"
 #include "engine/race/race.h"
 #include "engine/race/race_traffic.h"
@@ -95,6 +96,8 @@ public:
     long steps() const { return steps_; }
     float playerImpact() const { return playerImpact_; }
     const DriverAids& aids() const { return aids_; }
+    // The player's drift points; drift races only.
+    const DriftScorer* driftScorer() const { return drift_.get(); }
 
 private:
     void buildCar(const RaceCarSetup& setup, const GridSlot& slot);
@@ -104,6 +107,7 @@ private:
     void handleStuck(int index, float dt);
     void applyResets(const std::vector<RaceEvent>& events);
     bool stuckRuleApplies(const RaceCar& car) const { return car.driver != DriverKind::Player; }
+    void feedDriftScorer();
 
     const RouteNetwork& network_;
     const TrackCollision& collision_;
@@ -114,6 +118,7 @@ private:
     std::vector<RaceCar> cars_;
     std::vector<GridSlot> grid_;
     std::unique_ptr<RaceTraffic> traffic_;
+    std::unique_ptr<DriftScorer> drift_;
     std::vector<RaceEvent> events_;
     DriveControls playerControls_;
     float accumulator_ = 0;

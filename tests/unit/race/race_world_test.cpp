@@ -159,3 +159,62 @@ TEST(RaceWorld, PlayerWithoutInputIsNeverResetByTheStuckRules) {
 
 }  // namespace
 }  // namespace velk
+
+namespace velk {
+namespace {
+
+// Frames until the start signal has come.
+void runToStart(RaceWorld& world) {
+    while (world.race().state() != RaceState::Running) {
+        world.update(kFrame);
+        world.takeEvents();
+    }
+}
+
+TEST(RaceWorld, FallingCarIsResetAtOnce) {
+    auto world = makeDemoWorld(demoRace({"RX7"}, DriverKind::Player));
+    runToStart(*world);
+    // Lifted high above the road: it falls, and once it drops faster than
+    // 25 m/s with no wheel down it is put back.
+    world->car(0).physics->moveBy({0, 0, 60});
+    float t = 0, reset = -1;
+    while (t < 5 && reset < 0) {
+        world->update(kFrame);
+        t += kFrame;
+        for (const RaceEvent& e : world->takeEvents())
+            if (e.type == RaceEventType::Reset && e.participant == 0) reset = t;
+    }
+    // From rest, 25 m/s of fall take 25 / 9.81 = 2.55 s.
+    EXPECT_NEAR(reset, 2.55f, 0.15f);
+    EXPECT_LT(world->car(0).physics->position().z, 3.0f);
+}
+
+TEST(RaceWorld, DriftRaceScoresThePlayersSlides) {
+    RaceWorldSetup setup = demoRace({"RX7"}, DriverKind::Player);
+    setup.mode = HandlingMode::Drift;
+    auto world = makeDemoWorld(std::move(setup));
+    ASSERT_NE(world->driftScorer(), nullptr);
+    runToStart(*world);
+    // Thrown into a bend at 25 m/s with the handbrake pulled: the tail steps out.
+    CarPhysics& car = *world->car(0).physics;
+    const CarPose pose = car.pose();
+    car.placeMoving(car.position().x, car.position().y, std::atan2(pose.forward.y, pose.forward.x),
+                    car.position().z, 25, true);
+    float points = 0;
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        DriveControls c;
+        c.throttle = 1;
+        c.steer = frame < 60 ? 1.0f : 0.4f;
+        c.handbrake = frame < 20 ? 1.0f : 0.0f;
+        world->setPlayerControls(c);
+        world->update(kFrame);
+        world->takeEvents();
+        points = std::max(points, static_cast<float>(world->driftScorer()->runPoints() +
+                                                     world->driftScorer()->totalPoints()));
+    }
+    EXPECT_GT(points, 0.0f);
+    EXPECT_EQ(makeDemoWorld(demoRace({"RX7"}, DriverKind::Player))->driftScorer(), nullptr);
+}
+
+}  // namespace
+}  // namespace velk
