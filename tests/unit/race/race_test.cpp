@@ -429,13 +429,22 @@ TEST(Race, ResetWithoutAnyQualifyingNodeIsRefused) {
     EXPECT_TRUE(ofType(race.takeEvents(), RaceEventType::Reset).empty());
 }
 
-TEST(Race, KnockOutOrderInAFourCarRace) {
+RaceOptions knockOutOptions() {
     RaceOptions options;
     options.laps = 3;
     options.knockOut = true;
-    Harness h(rectangleTrack(), options, 4);
+    return options;
+}
+
+// Side by side just past the line, the first car the fastest.
+void paceFourCars(Harness& h) {
     h.distance = {60, 60, 60, 60};
     h.speed = {60, 55, 50, 45};
+}
+
+TEST(Race, KnockOutOrderInAFourCarRace) {
+    Harness h(rectangleTrack(), knockOutOptions(), 4);
+    paceFourCars(h);
     h.startRace();
     h.drive(80.0f);
     const auto out = ofType(h.events, RaceEventType::KnockedOut);
@@ -458,12 +467,8 @@ TEST(Race, KnockOutOrderInAFourCarRace) {
 }
 
 TEST(Race, DropOutsTakeTheLastFreePlace) {
-    RaceOptions options;
-    options.laps = 3;
-    options.knockOut = true;
-    Harness h(rectangleTrack(), options, 4);
-    h.distance = {60, 60, 60, 60};
-    h.speed = {60, 55, 50, 45};
+    Harness h(rectangleTrack(), knockOutOptions(), 4);
+    paceFourCars(h);
     EXPECT_FALSE(h.race.dropOut(0, 3)) << "not before the start";
     h.startRace();
     h.drive(25.0f);  // the last car is out, fourth
