@@ -43,38 +43,34 @@ size_t zlibSize(const std::string& input) {
     return size;
 }
 
-void BM_PngDeflate(benchmark::State& state) {
+// Compresses the screenshot's filtered rows with `compress` (which returns the
+// stream's size) and reports the bytes per second and the stream size.
+template <class Compress>
+size_t measureCompression(benchmark::State& state, Compress compress) {
     const std::string& rows = filtered();
     if (rows.empty()) {
         state.SkipWithError("screenshot not readable");
-        return;
+        return 0;
     }
     size_t size = 0;
     for (auto _ : state) {
-        std::string stream = velk::zlibCompress(bytes(rows));
-        size = stream.size();
-        benchmark::DoNotOptimize(stream.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rows.size()));
-    state.counters["bytes"] = static_cast<double>(size);
-    state.counters["vs_zlib6"] = static_cast<double>(size) / static_cast<double>(zlibSize(rows));
-}
-BENCHMARK(BM_PngDeflate)->Unit(benchmark::kMillisecond);
-
-void BM_ZlibLevel6(benchmark::State& state) {
-    const std::string& rows = filtered();
-    if (rows.empty()) {
-        state.SkipWithError("screenshot not readable");
-        return;
-    }
-    size_t size = 0;
-    for (auto _ : state) {
-        size = zlibSize(rows);
+        size = compress(rows);
         benchmark::DoNotOptimize(size);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rows.size()));
     state.counters["bytes"] = static_cast<double>(size);
+    return size;
 }
+
+void BM_PngDeflate(benchmark::State& state) {
+    const size_t size = measureCompression(state, [](const std::string& rows) {
+        return velk::zlibCompress(bytes(rows)).size();
+    });
+    if (size) state.counters["vs_zlib6"] = static_cast<double>(size) / static_cast<double>(zlibSize(filtered()));
+}
+BENCHMARK(BM_PngDeflate)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibLevel6(benchmark::State& state) { measureCompression(state, zlibSize); }
 BENCHMARK(BM_ZlibLevel6)->Unit(benchmark::kMillisecond);
 
 // The whole screenshot file: filters and compression.
