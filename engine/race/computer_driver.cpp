@@ -1,5 +1,7 @@
 #include "engine/race/computer_driver.h"
 
+#include "engine/race/driver_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,15 +16,6 @@ constexpr float kLongestHorizon = 220.0f;
 constexpr float kLimitStep = 5.0f;
 constexpr float kChord = 12.0f;
 constexpr float kReverseThrottle = 0.6f;
-
-float wrapAngle(float a) {
-    constexpr float kPi = std::numbers::pi_v<float>;
-    while (a > kPi) a -= 2 * kPi;
-    while (a < -kPi) a += 2 * kPi;
-    return a;
-}
-
-Vec3 leftOf(const Vec3& direction) { return {-direction.y, direction.x, 0}; }
 
 }  // namespace
 

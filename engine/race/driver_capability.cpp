@@ -1,6 +1,7 @@
 #include "engine/race/driver_capability.h"
 
 #include "common/log.h"
+#include "engine/race/driver_geometry.h"
 #include "engine/world/ground_source.h"
 
 #include <algorithm>
@@ -21,13 +22,6 @@ constexpr float kLongestStop = 20.0f;
 float heading(const CarPhysics& car) {
     const CarPose pose = car.pose();
     return std::atan2(pose.forward.y, pose.forward.x);
-}
-
-float wrapAngle(float a) {
-    constexpr float kPi = std::numbers::pi_v<float>;
-    while (a > kPi) a -= 2 * kPi;
-    while (a < -kPi) a += 2 * kPi;
-    return a;
 }
 
 }  // namespace

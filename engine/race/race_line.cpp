@@ -1,6 +1,7 @@
 #include "engine/race/race_line.h"
 
 #include "engine/race/computer_driver.h"
+#include "engine/race/driver_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,6 @@ namespace {
 constexpr float kBlocked = std::numeric_limits<float>::infinity();
 constexpr float kWallHeight = 0.6f;   // m above the ground: a car's flanks
 constexpr float kStepHeight = 1.5f;   // ground more than this off the route's is no road
-
-float wrapAngle(float a) {
-    constexpr float kPi = std::numbers::pi_v<float>;
-    while (a > kPi) a -= 2 * kPi;
-    while (a < -kPi) a += 2 * kPi;
-    return a;
-}
 
 struct Cell {
     Vec3 point;
