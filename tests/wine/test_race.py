@@ -95,9 +95,13 @@ class RaceKinds(unittest.TestCase):
         index_of(lines, "Rennen: Spieler im Ziel, Platz 1, *")
 
     def test_sprint(self):
-        _, lines = self.run_to_results("-event", "sprint")
+        # Track 1002 has an open route for point-to-point races.
+        _, lines = self.run_to_results("-event", "sprint", "-track", "1002")
         index_of(lines, "Rennen: Art sprint, *")
-        index_of(lines, "Rennen: Spieler im Ziel, Platz 1, *")
+        finish = lines[index_of(lines, "Rennen: Spieler im Ziel, Platz 1, *")]
+        minutes, seconds = re.search(r"(\d+):([\d.]+)$", finish).groups()
+        # The test pilot drives the route's length, not to a line just ahead of the grid.
+        self.assertGreater(int(minutes) * 60 + float(seconds), 3.0, finish)
 
     def test_knockout(self):
         _, lines = self.run_to_results("-event", "knockout", "-laps", "3")
@@ -106,8 +110,9 @@ class RaceKinds(unittest.TestCase):
         self.assertTrue(any(re.fullmatch(r"Rennen: \S+ ausgeschieden, Platz 4, .*", line) for line in lines), lines)
 
     def test_drag(self):
-        _, lines = self.run_to_results("-event", "drag")
+        _, lines = self.run_to_results("-event", "drag", "-track", "1002")
         index_of(lines, "Rennen: Art drag, *")
+        index_of(lines, "Rennen: Spieler im Ziel, *")
 
     def test_drift(self):
         _, lines = self.run_to_results("-event", "drift", "-traffic", "2")
