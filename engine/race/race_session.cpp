@@ -10,6 +10,7 @@
 #include "engine/input/joystick_device.h"
 #include "engine/race/race_log.h"
 #include "engine/render/d3d9_device.h"
+#include "engine/render/display_settings.h"
 #include "engine/render/game_window.h"
 #include "engine/render/graphics_device.h"
 #include "engine/vehicle/car_assembly.h"
@@ -65,11 +66,14 @@ RaceSession::RaceSession(app::AppContext& context, const app::ModeRequest& reque
         raceSetupLines(*world_, description_.kind, description_.difficulty, description_.track, trackName_,
                        static_cast<unsigned>(city_->sectionCount()), static_cast<unsigned>(collision_->polygonCount()));
     for (const std::string& line : lines) logLine("%s", line.c_str());
-    // The in-race display and the race sounds join here once they exist.
+    hud_ = std::make_unique<RaceHud>(device_, context_.options.dataFolder, description_.kind, description_.track,
+                                     world_->race().route());
+    // The race sounds join here once they exist.
 }
 
 RaceSession::~RaceSession() {
     // Device objects go before the store and the meshes they point into.
+    hud_.reset();
     environment_.reset();
     visuals_.clear();
     renderer_.reset();
@@ -247,7 +251,8 @@ void RaceSession::update(float dt) {
 
     logEvents();
     camera_.update(*world_->car(0).physics, dt);
-    // The car sounds and the in-race display are fed here once they exist.
+    hud_->update(*world_, dt);
+    // The car sounds are fed here once they exist.
 
     const Race& race = world_->race();
     const bool automaticRun = app::isAutomaticRun(context_.options);
@@ -355,7 +360,7 @@ void RaceSession::draw() {
         setViewProjection(device_, view.view, view.projection);
         drawWallOutline(device_, outline_, eye.eye.x, eye.eye.y, 150.0f);
     }
-    // The in-race display draws over the picture here once it exists.
+    hud_->draw(context_.display.presentedRect(context_.device));
 }
 
 void RaceSession::releaseDeviceResources() {

@@ -8,6 +8,7 @@
 #include "engine/data/track_routes.h"
 #include "engine/input/input_actions.h"
 #include "engine/race/race_camera.h"
+#include "engine/race/race_display_d3d.h"
 #include "engine/race/race_script.h"
 #include "engine/race/race_setup.h"
 #include "engine/race/race_world.h"
@@ -76,6 +77,7 @@ private:
     int environmentAge_ = 0;
     std::vector<std::unique_ptr<CarVisual>> visuals_;  // per participant; none when the car could not be built
     std::vector<OutlineSegment> outline_;
+    std::unique_ptr<RaceHud> hud_;
 
     std::unique_ptr<InputActions> input_;
     RaceScript script_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/data/name_hash.h"
+#include "tools/gamegen/demo_race_display.h"
 #include "tools/gamegen/game_folder.h"
 #include "tools/gamegen/procedural_textures.h"
 #include "tools/gamegen/texture_pack_writer.h"
@@ -143,7 +144,10 @@ void writeDemoTextureFiles(const std::filesystem::path& root) {
     halo.additive = true;
     ingame.textures.push_back(halo);
     ingame.textures.push_back(radial("HEADLIGHT_CONE", 0x28EEFA9C, 64, 0xFFFFFF, 0.8f, false));
-    const std::vector<uint8_t> b = packFile(ingame);
+    ChunkWriter ingameFile;
+    writeTexturePack(ingameFile, ingame);
+    writeDemoRaceDisplays(ingameFile);  // the race display packages and the track maps
+    const std::vector<uint8_t> b = ingameFile.finish();
     writeGameFile(root, "Global\\INGAMEB.BUN", {reinterpret_cast<const char*>(b.data()), b.size()});
 
     TexturePackSpec language{"LANGUAGE_TEXTURES", nameHash("LANGUAGE_TEXTURES"), {}};

@@ -15,3 +15,7 @@ velk_test(velk-race-tests
 velk_test(velk-traffic-tests
     SOURCES world/road_network_test.cpp race/traffic_test.cpp
     LIBS velk_traffic velk_gamegen velk_car_data)
+
+# The in-race display: time templates, groups and texts from scripted race states.
+velk_test(velk-race-display-tests SOURCES race/race_display_test.cpp
+    LIBS velk_race_display velk_package_player velk_gamegen)
