@@ -1,5 +1,7 @@
 #include "tools/gamegen/demo_packages.h"
 
+#include "tools/gamegen/demo_screens.h"
+
 #include "engine/data/name_hash.h"
 
 #include <cmath>
@@ -179,6 +181,26 @@ PackageSpec dialog(const std::string& name, bool twoButtons) {
 
 }  // namespace
 
+PackageSpec demoScreen(const std::string& name, const std::u16string& title, std::vector<ObjectSpec> objects) {
+    return simpleScreen(name, title, std::move(objects));
+}
+
+ObjectSpec demoTextButton(const std::string& name, std::uint32_t id, const std::u16string& text, float x, float y) {
+    return textButton(name, id, text, x, y);
+}
+
+ObjectSpec demoText(const std::string& name, std::uint32_t id, const std::u16string& text, float x, float y,
+                    bool large) {
+    return textObject(name, id, large ? kLargeFont : kSmallFont, text, 0xFFFFFFFF, x, y);
+}
+
+ObjectSpec demoImage(const std::string& name, std::uint32_t id, std::uint32_t argb, float x, float y, float width,
+                     float height, float z) {
+    return imageObject(name, id, kHighlight, argb, x, y, width, height, z);
+}
+
+PackageSpec demoPackageNamed(const std::string& name) { return packageNamed(name); }
+
 PackageSpec demoMainMenu() {
     PackageSpec p = packageNamed("MU_Main_PC.fng");
     p.objects.push_back(backdrop(1));
@@ -261,6 +283,7 @@ std::vector<PackageSpec> demoPackages() {
                                     {textObject("Level", 10, kSmallFont, u"", 0xFFFFFFFF, 0, 0)}));
     packages.push_back(dialog("GenericOKDialogMedium.fng", false));
     packages.push_back(dialog("GenericDialog.fng", true));
+    for (PackageSpec& screen : demoScreenPackages()) packages.push_back(std::move(screen));
     return packages;
 }
 

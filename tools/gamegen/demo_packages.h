@@ -5,6 +5,7 @@
 #include "tools/gamegen/package_writer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velk::gamegen {
@@ -17,6 +18,15 @@ inline constexpr std::uint32_t kCareerButtonHash = 0xD7BA6011;
 // five buttons whose labels fall back to their own text where the language
 // file has none.
 PackageSpec demoMainMenu();
+
+// Pieces in the demo packages' look for the other screens' packages.
+PackageSpec demoScreen(const std::string& name, const std::u16string& title, std::vector<ObjectSpec> objects);
+ObjectSpec demoTextButton(const std::string& name, std::uint32_t id, const std::u16string& text, float x, float y);
+ObjectSpec demoText(const std::string& name, std::uint32_t id, const std::u16string& text, float x, float y,
+                    bool large);
+ObjectSpec demoImage(const std::string& name, std::uint32_t id, std::uint32_t argb, float x, float y, float width,
+                     float height, float z);
+PackageSpec demoPackageNamed(const std::string& name);
 
 // Every package, in file order.
 std::vector<PackageSpec> demoPackages();

@@ -4,3 +4,6 @@ velk_test(velk-frontend-tests
     SOURCES frontend/feng_package_test.cpp frontend/package_player_test.cpp frontend/package_draw_test.cpp
             frontend/demo_packages_test.cpp frontend/menu_test.cpp
     LIBS velk_menu velk_package_player velk_feng velk_gamegen)
+
+velk_test(velk-front-end-tests SOURCES frontend/front_end_test.cpp
+    LIBS velk_front_end velk_gamegen)
