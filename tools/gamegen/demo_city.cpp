@@ -1,6 +1,7 @@
 #include "tools/gamegen/demo_city.h"
 
 #include "tools/gamegen/demo_database.h"
+#include "tools/gamegen/demo_roads.h"
 
 namespace velk::gamegen {
 
@@ -14,7 +15,10 @@ CityOptions demoCityOptions() {
 
 void writeDemoCity(const std::filesystem::path& root) {
     const CityOptions options = demoCityOptions();
-    writeCityFiles(root, options, buildCity(options), &writeDemoTrack1001Routes);
+    writeCityFiles(root, options, buildCity(options), [](ChunkWriter& bundle) {
+        writeDemoTrack1001Routes(bundle);
+        writeDemoRoads(bundle);
+    });
 }
 
 }  // namespace velk::gamegen

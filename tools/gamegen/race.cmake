@@ -7,3 +7,11 @@ target_sources(velk_gamegen PRIVATE demo_tracks.cpp)
 add_executable(velk-race-fuzz-seeds race_fuzz_seeds.cpp)
 target_link_libraries(velk-race-fuzz-seeds PRIVATE velk_gamegen)
 velk_warnings(velk-race-fuzz-seeds)
+
+# The road network writer and the demo city's roads for the traffic.
+target_sources(velk_gamegen PRIVATE road_network_writer.cpp demo_roads.cpp)
+
+# Seeds for the road network's fuzzer (fuzz/corpus/road-network/).
+add_executable(velk-road-fuzz-seeds road_fuzz_seeds.cpp)
+target_link_libraries(velk-road-fuzz-seeds PRIVATE velk_gamegen)
+velk_warnings(velk-road-fuzz-seeds)

@@ -14,7 +14,7 @@ velk_test(velk-race-tests
 # The road network reader and the city traffic on the demo city's roads.
 velk_test(velk-traffic-tests
     SOURCES world/road_network_test.cpp race/traffic_test.cpp
-    LIBS velk_traffic velk_gamegen velk_car_data)
+    LIBS velk_traffic velk_race velk_gamegen velk_car_data)
 
 # The in-race display: time templates, groups and texts from scripted race states.
 velk_test(velk-race-display-tests SOURCES race/race_display_test.cpp
