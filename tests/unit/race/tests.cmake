@@ -19,3 +19,6 @@ velk_test(velk-traffic-tests
 # The in-race display: time templates, groups and texts from scripted race states.
 velk_test(velk-race-display-tests SOURCES race/race_display_test.cpp
     LIBS velk_race_display velk_package_player velk_gamegen)
+
+# A career stage as a race description and grid, the finish order as stage results.
+velk_test(velk-race-career-tests SOURCES race/race_career_test.cpp LIBS velk_race_career)
