@@ -25,7 +25,8 @@ Voice::Voice(std::unique_ptr<PcmSource> source, int group)
       group_(group),
       channels_(source_->channels()),
       rate_(source_->sampleRate()),
-      buffer_(std::size_t{kVoiceBufferFrames} * static_cast<unsigned>(channels_)) {}
+      buffer_(std::size_t{kVoiceBufferFrames} * static_cast<unsigned>(channels_)),
+      frames_(2 * (std::size_t{kVoiceBufferFrames} + 2)) {}
 
 void Voice::setVolume(float volume) {
     if (std::isfinite(volume)) volume_.store(volume, std::memory_order_relaxed);
@@ -45,7 +46,7 @@ bool Voice::takeFrame() {
     current_[0] = frame[0];
     current_[1] = channels_ == 2 ? frame[1] : frame[0];
     ++index_;
-    framesTaken_.fetch_add(1, std::memory_order_release);
+    framesTaken_.store(++taken_, std::memory_order_release);
     return true;
 }
 
@@ -69,26 +70,103 @@ void Voice::mix(float* accumulator, unsigned n, float groupGain, unsigned mixerR
         const float gain = volume_.load(std::memory_order_relaxed) * groupGain;
         const double pitch = std::max(pitch_.load(std::memory_order_relaxed), kMinPitch);
         const double step = std::min(static_cast<double>(rate_) * pitch / mixerRate, kMaxResampleStep);
-        for (unsigned i = 0; i < n; ++i) {
-            const float t = static_cast<float>(phase_);
-            accumulator[2 * i] += (previous_[0] + (current_[0] - previous_[0]) * t) * gain;
-            accumulator[2 * i + 1] += (previous_[1] + (current_[1] - previous_[1]) * t) * gain;
-            phase_ += step;
-            while (phase_ >= 1.0) {
-                phase_ -= 1.0;
-                previous_[0] = current_[0];
-                previous_[1] = current_[1];
+        // Locals: the accumulator's stores cannot then be taken for writes to
+        // the voice's own frames, which would reload them every frame.
+        double phase = phase_;
+        float previousLeft = previous_[0], previousRight = previous_[1];
+        float currentLeft = current_[0], currentRight = current_[1];
+        const auto keep = [&] {
+            phase_ = phase;
+            previous_[0] = previousLeft;
+            previous_[1] = previousRight;
+            current_[0] = currentLeft;
+            current_[1] = currentRight;
+            framesTaken_.store(taken_, std::memory_order_release);
+        };
+        unsigned i = 0;
+        while (i < n) {
+            const unsigned ahead = buffered_ - index_;
+            if (!exhausted_ && ahead > 0) {
+                // While every frame the phase moves to is already buffered,
+                // frames are addressed by index: moving on costs no branch that
+                // follows the phase. Slot 0 is the previous frame, 1 the current.
+                float* __restrict left = frames_.data();
+                float* __restrict right = left + (kVoiceBufferFrames + 2);
+                left[0] = previousLeft;
+                right[0] = previousRight;
+                left[1] = currentLeft;
+                right[1] = currentRight;
+                // Only as many frames as this block can reach are converted.
+                const auto reach = static_cast<unsigned>(std::min<double>(ahead, (n - i) * step + 2.0));
+                const auto c = static_cast<unsigned>(channels_);
+                const std::int16_t* source = buffer_.data() + std::size_t{index_} * c;
+                for (unsigned k = 0; k < reach; ++k) {
+                    left[k + 2] = source[k * c];
+                    right[k + 2] = source[k * c + c - 1];
+                }
+                const unsigned last = reach + 1;
+                unsigned q = 1;
+                bool beyond = false;
+                for (; i < n; ++i) {
+                    const float t = static_cast<float>(phase);
+                    accumulator[2 * i] += (left[q - 1] + (left[q] - left[q - 1]) * t) * gain;
+                    accumulator[2 * i + 1] += (right[q - 1] + (right[q] - right[q - 1]) * t) * gain;
+                    const double next = phase + step;
+                    // Taking whole frames off a phase below 65 is exact: the
+                    // same value as subtracting 1 once per frame.
+                    const auto advance = static_cast<unsigned>(next);
+                    if (q + advance > last) {
+                        phase = next;
+                        beyond = true;
+                        ++i;
+                        break;
+                    }
+                    phase = next - advance;
+                    q += advance;
+                }
+                previousLeft = left[q - 1];
+                previousRight = right[q - 1];
+                currentLeft = left[q];
+                currentRight = right[q];
+                index_ += q - 1;
+                taken_ += q - 1;
+                if (!beyond) break;
+            } else {
+                const float t = static_cast<float>(phase);
+                accumulator[2 * i] += (previousLeft + (currentLeft - previousLeft) * t) * gain;
+                accumulator[2 * i + 1] += (previousRight + (currentRight - previousRight) * t) * gain;
+                phase += step;
+                ++i;
+            }
+            while (phase >= 1.0) {
+                phase -= 1.0;
+                previousLeft = currentLeft;
+                previousRight = currentRight;
                 if (exhausted_) {
+                    keep();
                     finished_.store(true, std::memory_order_release);
                     return;
                 }
-                if (!takeFrame()) {
-                    // The last frame still glides to silence over one source frame.
-                    exhausted_ = true;
-                    current_[0] = current_[1] = 0.0f;
+                if (index_ < buffered_) {
+                    const std::int16_t* frame = buffer_.data() + std::size_t{index_} * static_cast<unsigned>(channels_);
+                    currentLeft = frame[0];
+                    currentRight = frame[channels_ - 1];
+                    ++index_;
+                    ++taken_;
+                } else {
+                    keep();
+                    if (takeFrame()) {
+                        currentLeft = current_[0];
+                        currentRight = current_[1];
+                    } else {
+                        // The last frame still glides to silence over one source frame.
+                        exhausted_ = true;
+                        currentLeft = currentRight = 0.0f;
+                    }
                 }
             }
         }
+        keep();
     } catch (const std::exception& error) {
         // A damaged stream ends its own voice; the rest of the mix goes on.
         errors.emplace_back(error.what());

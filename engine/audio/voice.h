@@ -54,6 +54,7 @@ private:
     int channels_;
     unsigned rate_;
     std::vector<std::int16_t> buffer_;
+    std::vector<float> frames_;  // the buffered frames as floats, left then right, behind previous and current
     unsigned buffered_ = 0;
     unsigned index_ = 0;
     float previous_[2] = {0.0f, 0.0f};
@@ -61,6 +62,7 @@ private:
     double phase_ = 0.0;
     bool started_ = false;
     bool exhausted_ = false;
+    std::uint32_t taken_ = 0;  // the mixing thread's count, published through framesTaken_
 
     std::atomic<float> volume_{1.0f};
     std::atomic<float> pitch_{1.0f};

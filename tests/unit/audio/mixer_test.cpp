@@ -90,6 +90,53 @@ TEST(Voice, ResamplesByLinearInterpolation) {
     EXPECT_EQ(left(mix(mixer, 8)), (std::vector<std::int16_t>{0, 500, 1000, 2000, 3000, 1000, -1000, -500}));
 }
 
+// The resampler as the format's players describe it, one source frame at a
+// time, for a mono sound: the mixer's output must match it across the
+// voice's 1024-frame reads and the mixer's blocks.
+std::vector<float> referenceResample(const std::vector<std::int16_t>& samples, double step, unsigned frames) {
+    std::vector<float> out;
+    std::size_t next = 0;
+    float previous = 0.0f, current = static_cast<float>(samples[next++]);
+    double phase = 0.0;
+    bool exhausted = false;
+    while (out.size() < frames) {
+        out.push_back(previous + (current - previous) * static_cast<float>(phase));
+        phase += step;
+        while (phase >= 1.0) {
+            phase -= 1.0;
+            previous = current;
+            if (exhausted) return out;
+            if (next < samples.size()) {
+                current = samples[next++];
+            } else {
+                exhausted = true;
+                current = 0.0f;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(Voice, MatchesTheFrameByFrameResamplerAcrossReadsAndBlocks) {
+    std::vector<std::int16_t> samples(3000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
+    for (const float pitch : {0.37f, 1.0f, 1.3f, 2.9f, 40.0f}) {
+        Mixer mixer(44100, nullptr);
+        mixer.addVoice(play(sound(samples, 1, 22050)), 1.0f, 0, pitch);
+        const double step = std::min(22050.0 * pitch / 44100.0, kMaxResampleStep);
+        const std::vector<float> expected = referenceResample(samples, step, 12000);
+        std::vector<std::int16_t> got;
+        for (unsigned block : {441u, 1u, 1000u, 2048u, 441u, 441u, 441u, 7177u}) {
+            const auto out = left(mix(mixer, block));
+            got.insert(got.end(), out.begin(), out.end());
+        }
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const std::int16_t want = i < expected.size() ? static_cast<std::int16_t>(expected[i]) : 0;
+            ASSERT_EQ(got[i], want) << "pitch " << pitch << " frame " << i;
+        }
+    }
+}
+
 TEST(Voice, PitchAtOrBelowOneHundredthPlaysAtOneHundredth) {
     for (float pitch : {0.0f, -3.0f, 0.01f}) {
         Mixer mixer(44100, nullptr);
