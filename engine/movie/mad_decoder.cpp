@@ -146,40 +146,139 @@ int motionCode(MadBitReader& bits) {
     return negative ? v - 16 : v + 1;
 }
 
-void decodeCoefficients(MadBitReader& bits, const std::array<std::int16_t, 64>& q,
-                        std::array<std::int16_t, 64>& coefficients) {
-    const MadTables& tables = madTables();
+// Which coefficients of a block are set: bit c of `columns` when column c
+// has one below row 0, bit r of `rows` when row r has one besides the DC.
+struct BlockShape {
+    unsigned columns = 0;
+    unsigned rows = 0;
+    bool offColumnZero = false;  // a coefficient right of column 0
+};
+
+BlockShape decodeCoefficients(MadBitReader& bits, const MadTables& tables, const std::array<std::int16_t, 64>& q,
+                              std::array<std::int16_t, 64>& coefficients) {
     coefficients.fill(0);
     const int dc = static_cast<std::int8_t>(bits.read(8));
     coefficients[0] = narrow((dc + 128) * q[0]);
+    BlockShape shape;
     int position = 0;
     for (;;) {
-        const MadCode code = readMadCode(bits);
-        int level = 0;
-        int run = 0;
-        bool negative = false;
-        switch (code.kind) {
-            case MadCode::invalid: fail("ungültiger Code im Block");
-            case MadCode::endOfBlock: return;
-            case MadCode::escape:
-                level = static_cast<int>(bits.read(10));
-                if (level >= 512) level -= 1024;
-                run = static_cast<int>(bits.read(6));
-                negative = level < 0;
-                level = negative ? -level : level;
-                break;
-            case MadCode::code:
-                level = code.level;
-                run = code.run;
-                negative = bits.read(1) != 0;
-                break;
+        // The cache holds at least 17 bits: the longest code and its sign.
+        const std::uint32_t window = bits.cache();
+        const MadCode code =
+            (window >> 26) != 0 ? tables.shortCodes[window >> 24] : tables.longCodes[window >> 16 & 0x3FF];
+        int level;
+        int run;
+        bool negative;
+        if (code.kind == MadCode::code) {
+            level = code.level;
+            run = code.run;
+            negative = (window << code.length) >> 31 != 0;
+            bits.skip(code.length + 1);
+        } else if (code.kind == MadCode::endOfBlock) {
+            bits.skip(code.length);
+            return shape;
+        } else if (code.kind == MadCode::escape) {
+            bits.skip(code.length);
+            level = static_cast<int>(bits.read(10));
+            if (level >= 512) level -= 1024;
+            run = static_cast<int>(bits.read(6));
+            negative = level < 0;
+            level = negative ? -level : level;
+        } else {
+            fail("ungültiger Code im Block");
         }
         position += run + 1;
         if (position > 63) fail("Block hat mehr als 64 Koeffizienten");
-        const std::size_t j = tables.zigzag[static_cast<std::size_t>(position)];
+        const unsigned j = tables.zigzag[static_cast<std::size_t>(position)];
         const int value = (((level * q[j]) >> 4) - 1) | 1;
         coefficients[j] = narrow(negative ? -value : value);
+        shape.rows |= 1u << (j >> 3);
+        if (j >= 8) shape.columns |= 1u << (j & 7);
+        shape.offColumnZero |= (j & 7) != 0;
     }
+}
+
+BlockShape shapeOf(const std::array<std::int16_t, 64>& coefficients) {
+    BlockShape shape;
+    for (unsigned j = 1; j < 64; ++j)
+        if (coefficients[j] != 0) {
+            shape.rows |= 1u << (j >> 3);
+            if (j >= 8) shape.columns |= 1u << (j & 7);
+            shape.offColumnZero |= (j & 7) != 0;
+        }
+    return shape;
+}
+
+void writeRow(const std::int16_t* row, std::uint8_t* out) {
+    for (int c = 0; c < 8; ++c) out[c] = clampByte(row[c] >> 4);
+}
+
+// The 8-point transform of eight vectors at once: in[k * 8 + lane] is value k
+// of lane `lane`, and so is out.
+inline void transformLanes(const std::int16_t* in, std::int16_t* out) {
+    for (int i = 0; i < 8; ++i) {
+        const int s0 = in[i], s1 = in[8 + i], s2 = in[16 + i], s3 = in[24 + i], s4 = in[32 + i], s5 = in[40 + i],
+                  s6 = in[48 + i], s7 = in[56 + i];
+        const std::int16_t a1 = narrow(s1 + s7), a7 = narrow(s1 - s7);
+        const std::int16_t a5 = narrow(s5 + s3), a3 = narrow(s5 - s3);
+        const std::int16_t a2 = narrow(s2 + s6), a6 = narrow((181 * (s2 - s6)) >> 8);
+        const std::int16_t a0 = narrow(s0 + s4), a4 = narrow(s0 - s4);
+        const std::int16_t c = narrow((473 * a7 - 196 * a3) >> 9);
+        const std::int16_t b3 = narrow((473 * a3 + 196 * a7) >> 9);
+        const std::int16_t d = narrow((181 * (a1 - a5)) >> 8);
+        const std::int16_t b0 = narrow(c + a1 + a5), b1 = narrow(c + d), b2 = narrow(b3 + d);
+        out[i] = narrow(a0 + a2 + a6 + b0);
+        out[8 + i] = narrow(a4 + a6 + b1);
+        out[16 + i] = narrow(a4 - a6 + b2);
+        out[24 + i] = narrow(a0 - a2 - a6 + b3);
+        out[32 + i] = narrow(a0 - a2 - a6 - b3);
+        out[40 + i] = narrow(a4 - a6 - b2);
+        out[48 + i] = narrow(a4 + a6 - b1);
+        out[56 + i] = narrow(a0 + a2 + a6 - b0);
+    }
+}
+
+inline void transpose(const std::int16_t* in, std::int16_t* out) {
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) out[c * 8 + r] = in[r * 8 + c];
+}
+
+// The transform with the shortcuts that give the same pixels: a column
+// without coefficients below row 0 is that value all the way down, so a block
+// with nothing below row 0 has eight equal rows, and a block of its DC alone
+// is flat.
+void inverseTransform(std::array<std::int16_t, 64>& coefficients, BlockShape shape, std::uint8_t* out, int stride) {
+    coefficients[0] = narrow(coefficients[0] + 4);
+    if (shape.rows == 0) {
+        const std::uint8_t value = clampByte(coefficients[0] >> 4);
+        for (int r = 0; r < 8; ++r, out += stride) std::memset(out, value, 8);
+        return;
+    }
+    std::int16_t result[8];
+    if (shape.columns == 0) {
+        transform8(coefficients.data(), result);
+        writeRow(result, out);
+        for (int r = 1; r < 8; ++r) std::memcpy(out + r * stride, out, 8);
+        return;
+    }
+    if (!shape.offColumnZero) {
+        // Only column 0 is set: the other columns stay zero, so each row of
+        // the temporary block is its first value alone and comes out flat.
+        std::int16_t column[8];
+        for (int r = 0; r < 8; ++r) column[r] = coefficients[static_cast<std::size_t>(r * 8)];
+        transform8(column, result);
+        for (int r = 0; r < 8; ++r, out += stride) std::memset(out, clampByte(result[r] >> 4), 8);
+        return;
+    }
+    // Eight transforms side by side, one per lane: the columns first, then
+    // (transposed) the rows. A flat column run through the transform comes out
+    // flat, so every column can take the same path.
+    std::int16_t temporary[64], transposed[64], pixels[64];
+    transformLanes(coefficients.data(), temporary);
+    transpose(temporary, transposed);
+    transformLanes(transposed, pixels);
+    transpose(pixels, temporary);
+    for (int r = 0; r < 8; ++r, out += stride) writeRow(temporary + r * 8, out);
 }
 
 // Copies the 8 x 8 block at (x, y) from `reference` displaced by (vx, vy),
@@ -240,26 +339,7 @@ MadCode readMadCode(MadBitReader& bits) {
 }
 
 void madInverseTransform(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride) {
-    coefficients[0] = narrow(coefficients[0] + 4);
-    std::int16_t temporary[64];
-    std::int16_t column[8], result[8];
-    for (int c = 0; c < 8; ++c) {
-        bool flat = true;
-        for (int r = 0; r < 8; ++r) {
-            column[r] = coefficients[static_cast<std::size_t>(r * 8 + c)];
-            if (r > 0 && column[r] != 0) flat = false;
-        }
-        if (flat) {
-            for (int r = 0; r < 8; ++r) temporary[r * 8 + c] = column[0];
-            continue;
-        }
-        transform8(column, result);
-        for (int r = 0; r < 8; ++r) temporary[r * 8 + c] = result[r];
-    }
-    for (int r = 0; r < 8; ++r, out += stride) {
-        transform8(temporary + r * 8, result);
-        for (int c = 0; c < 8; ++c) out[c] = clampByte(result[c] >> 4);
-    }
+    inverseTransform(coefficients, shapeOf(coefficients), out, stride);
 }
 
 void MadDecoder::resize(int width, int height) {
@@ -279,6 +359,7 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
     const MadFrameHeader header = parseFrameHeader(bytes, size);
     if (header.width != width_ || header.height != height_) resize(header.width, header.height);
     const std::array<std::int16_t, 64> q = madDequantisation(header.quantiser);
+    const MadTables& tables = madTables();
 
     MadFrame& picture = frames_[static_cast<std::size_t>(reference_ ^ 1)];
     const MadFrame& reference = frames_[static_cast<std::size_t>(reference_)];
@@ -332,8 +413,8 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
                     const int offset = 2 * motionCode(bits);
                     copyWithOffset(source, plane, stride, planeHeight, x, y, vx, vy, offset);
                 } else {
-                    decodeCoefficients(bits, q, coefficients);
-                    madInverseTransform(coefficients, plane + static_cast<std::ptrdiff_t>(y) * stride + x, stride);
+                    const BlockShape shape = decodeCoefficients(bits, tables, q, coefficients);
+                    inverseTransform(coefficients, shape, plane + static_cast<std::ptrdiff_t>(y) * stride + x, stride);
                 }
             }
         }

@@ -32,17 +32,23 @@ struct MadFrame {
 };
 
 // The reader of the bit stream: 16-bit little-endian words, each taken from
-// its top bit; past the end it yields zero bits.
+// its top bit; past the end it yields zero bits. Words are taken into a
+// 64-bit cache, which gives the same bits as taking them one at a time
+// whenever 16 or fewer are left, with fewer refills.
 class MadBitReader {
 public:
-    MadBitReader(const std::uint8_t* data, std::size_t size) : next_(data), end_(data + size) { refill(); }
+    MadBitReader(const std::uint8_t* data, std::size_t size) : next_(data), end_(data + (size & ~std::size_t{1})) {
+        refill();
+    }
 
     // The next `count` (1..16) bits without consuming them.
-    std::uint32_t peek(int count) const { return cache_ >> (32 - count); }
+    std::uint32_t peek(int count) const { return static_cast<std::uint32_t>(cache_ >> (64 - count)); }
+    // The next 32 bits, top bit first; more than 16 of them are valid.
+    std::uint32_t cache() const { return static_cast<std::uint32_t>(cache_ >> 32); }
     void skip(int count) {
         cache_ <<= count;
         valid_ -= count;
-        refill();
+        if (valid_ <= 16) refill();
     }
     std::uint32_t read(int count) {
         const std::uint32_t value = peek(count);
@@ -51,22 +57,21 @@ public:
     }
 
 private:
-    // Keeps more than 16 bits in the cache, so every peek finds its bits.
     void refill() {
-        while (valid_ <= 16) {
-            std::uint32_t word = 0;
-            if (end_ - next_ >= 2) {
-                word = static_cast<std::uint32_t>(next_[0]) | static_cast<std::uint32_t>(next_[1]) << 8;
+        while (valid_ <= 48) {
+            std::uint64_t word = 0;
+            if (next_ != end_) {
+                word = static_cast<std::uint64_t>(next_[0]) | static_cast<std::uint64_t>(next_[1]) << 8;
                 next_ += 2;
             }
-            cache_ |= word << (16 - valid_);
+            cache_ |= word << (48 - valid_);
             valid_ += 16;
         }
     }
 
     const std::uint8_t* next_;
     const std::uint8_t* end_;
-    std::uint32_t cache_ = 0;  // aligned to its top bit
+    std::uint64_t cache_ = 0;  // aligned to its top bit
     int valid_ = 0;
 };
 

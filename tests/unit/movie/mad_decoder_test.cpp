@@ -361,6 +361,62 @@ TEST(MadDecoder, HighQuantiserAndLargeLevelsStayDefined) {
     EXPECT_EQ(frame.y.size(), 256u);
 }
 
+// The transform exactly as written: columns (with the flat-column shortcut)
+// into a temporary block, then rows, every intermediate a 16-bit value.
+void referenceTransform(std::array<std::int16_t, 64> s, std::uint8_t* out) {
+    const auto T = [](const std::int16_t* v, std::int16_t* o) {
+        const auto n = [](int x) { return static_cast<std::int16_t>(x); };
+        const std::int16_t a1 = n(v[1] + v[7]), a7 = n(v[1] - v[7]), a5 = n(v[5] + v[3]), a3 = n(v[5] - v[3]);
+        const std::int16_t a2 = n(v[2] + v[6]), a6 = n((181 * (v[2] - v[6])) >> 8), a0 = n(v[0] + v[4]),
+                           a4 = n(v[0] - v[4]);
+        const std::int16_t c = n((473 * a7 - 196 * a3) >> 9), b3 = n((473 * a3 + 196 * a7) >> 9),
+                           d = n((181 * (a1 - a5)) >> 8);
+        const std::int16_t b0 = n(c + a1 + a5), b1 = n(c + d), b2 = n(b3 + d);
+        const int outputs[8] = {a0 + a2 + a6 + b0, a4 + a6 + b1, a4 - a6 + b2, a0 - a2 - a6 + b3,
+                                a0 - a2 - a6 - b3, a4 - a6 - b2, a4 + a6 - b1, a0 + a2 + a6 - b0};
+        for (int i = 0; i < 8; ++i) o[i] = n(outputs[i]);
+    };
+    s[0] = static_cast<std::int16_t>(s[0] + 4);
+    std::int16_t temporary[64], column[8], result[8];
+    for (int c = 0; c < 8; ++c) {
+        bool flat = true;
+        for (int r = 0; r < 8; ++r) {
+            column[r] = s[static_cast<std::size_t>(r * 8 + c)];
+            if (r > 0 && column[r] != 0) flat = false;
+        }
+        if (!flat) T(column, result);
+        for (int r = 0; r < 8; ++r) temporary[r * 8 + c] = flat ? column[0] : result[r];
+    }
+    for (int r = 0; r < 8; ++r) {
+        T(temporary + r * 8, result);
+        for (int c = 0; c < 8; ++c) out[r * 8 + c] = static_cast<std::uint8_t>(std::clamp(result[c] >> 4, 0, 255));
+    }
+}
+
+// The transform's shortcuts (a DC alone, nothing below row 0, nothing right
+// of column 0, flat columns)
+// give exactly the pixels of the transform as written, wrapping included.
+TEST(MadInverseTransform, ShortcutsMatchTheFullTransform) {
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::array<std::int16_t, 64> coefficients{};
+        coefficients[0] = static_cast<std::int16_t>(next() % 4096);
+        const int kind = trial % 5;  // DC only, row 0 only, sparse, wide values, column 0 only
+        const int count = kind == 0 ? 0 : static_cast<int>(next() % 10);
+        for (int i = 0; i < count; ++i) {
+            const std::size_t j = kind == 1 ? 1 + next() % 7 : kind == 4 ? 8 * (1 + next() % 7) : 1 + next() % 63;
+            const int range = kind == 3 ? 65536 : 800;
+            coefficients[j] = static_cast<std::int16_t>(static_cast<int>(next() % range) - range / 2);
+        }
+        std::uint8_t expected[64], actual[64];
+        referenceTransform(coefficients, expected);
+        madInverseTransform(coefficients, actual, 8);
+        ASSERT_EQ(std::vector<std::uint8_t>(actual, actual + 64), std::vector<std::uint8_t>(expected, expected + 64))
+            << "trial " << trial;
+    }
+}
+
 double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     double sum = 0;
     for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
