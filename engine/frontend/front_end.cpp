@@ -58,10 +58,16 @@ std::vector<std::string> quickRaceCars(const std::vector<VehicleParams>& types,
     return cars;
 }
 
+void requireMenuPackages(const std::vector<FEngPackage>& packages) {
+    for (const char* name : kRequiredPackages)
+        if (!findPackage(packages, name)) throw std::runtime_error(std::string("FEng-Paket fehlt: ") + name);
+}
+
 FrontEndData loadFrontEndData(const std::string& gameFolder, std::string_view language) {
     FrontEndData data;
     const ChunkFile frontEnd = loadChunkFile(joinPath(gameFolder, "FrontEnd\\FrontB.lzc"));
     data.packages = loadPackages(frontEnd);
+    requireMenuPackages(data.packages);  // before the other tables, whose errors would hide it
     data.tracks = loadFrontEndTrackTable(frontEnd);
     data.language = LanguageTable::load(loadChunkFile(languageFilePath(gameFolder, language)));
     data.fonts = loadFontSet(gameFolder, language);
@@ -83,8 +89,7 @@ FrontEnd::FrontEnd(FrontEndData data, Career* career)
     : data_(std::move(data)),
       packages_(std::make_shared<const std::vector<FEngPackage>>(std::move(data_.packages))),
       career_(career) {
-    for (const char* name : kRequiredPackages)
-        if (!findPackage(*packages_, name)) throw std::runtime_error(std::string("FEng-Paket fehlt: ") + name);
+    requireMenuPackages(*packages_);
     showScreen(kScreenMain);
 }
 

@@ -85,6 +85,10 @@ struct FrontEndData {
     std::optional<std::pair<std::string, float>> startCar;
 };
 
+// Raises "FEng-Paket fehlt: " + name for the first package the menus cannot
+// do without that is missing.
+void requireMenuPackages(const std::vector<FEngPackage>& packages);
+
 // FrontEnd\FrontB.lzc (packages and track table), the language file and
 // fonts, and the car types of Global\GLOBALB.BUN with the car folders.
 FrontEndData loadFrontEndData(const std::string& gameFolder, std::string_view language);

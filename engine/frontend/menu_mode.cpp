@@ -1,6 +1,7 @@
 #include "engine/frontend/menu_mode.h"
 
 #include "common/log.h"
+#include "engine/career/career.h"
 #include "engine/frontend/d3d_quad_device.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/display_settings.h"
@@ -16,13 +17,14 @@ constexpr int kMenuKeys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_RETURN, VK_BA
 
 }  // namespace
 
-MenuMode::MenuMode(AppContext& context, const ModeRequest&)
+MenuMode::MenuMode(AppContext& context, const ModeRequest& request)
     : context_(context), device_(direct3dOf(context.device)), keys_(context.keys) {
     const std::string& folder = context.options.dataFolder;
     textures_ = frontendTextures(device_, folder);
-    frontEnd_ = frontend::MainMenuPreview::load(folder, "English");
-    // The background scene, the career screens and the menu music join here
-    // once their parts exist; the menu runs without them.
+    frontEnd_ = std::make_unique<frontend::FrontEnd>(frontend::loadFrontEndData(folder, "English"), context.career);
+    if (request.openCareer && context.career) frontEnd_->showScreen(frontend::kScreenCareerMenu);
+    // The background scene and the menu music join here once their parts
+    // exist; the menu runs without them.
     context_.window.resetClicks();
     logLine("Menü: Hauptmenü geladen");
 }
@@ -65,7 +67,26 @@ void MenuMode::update(float dt) {
     // Menu sounds wait for the sound boards; until then they are dropped.
     frontEnd_->takeMenuSounds();
     window.escapeCloses = frontEnd_->escapeCloses();
-    if (frontEnd_->wantsQuit()) requestMode(plainRequest("quit"));
+    takeDecisions();
+}
+
+void MenuMode::takeDecisions() {
+    Career* career = context_.career;
+    if (frontEnd_->takeSaveRequest() && career) career->save();
+    if (frontEnd_->wantsQuit()) {
+        requestMode(plainRequest("quit"));
+        return;
+    }
+    if (const std::optional<frontend::CareerEventChoice> chosen = frontEnd_->takeCareerEvent(); chosen && career) {
+        const CareerEvent* event = career->state.findEvent(chosen->event);
+        if (!event || event->stages.empty()) {
+            logLine("Menü: Karriere-Event %u ohne Etappe", chosen->event);
+            return;
+        }
+        requestMode(career->startEvent(chosen->event, chosen->difficulty));
+        return;
+    }
+    if (const std::optional<RaceChoice> race = frontEnd_->takeRaceRequest()) requestMode(raceRequestOf(*race));
 }
 
 void MenuMode::draw() {

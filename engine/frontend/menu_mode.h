@@ -4,7 +4,7 @@
 // what it decides into mode requests.
 #include "engine/app/app_context.h"
 #include "engine/app/mode.h"
-#include "engine/frontend/main_menu_preview.h"
+#include "engine/frontend/front_end.h"
 #include "engine/frontend/menu_input.h"
 #include "engine/render/border_painter.h"
 #include "engine/render/texture_store.h"
@@ -27,11 +27,12 @@ public:
 
 private:
     void takeScriptedKey(float dt);
+    void takeDecisions();
 
     AppContext& context_;
     IDirect3DDevice9* device_;
     std::unique_ptr<TextureStore> textures_;
-    std::unique_ptr<frontend::MainMenuPreview> frontEnd_;
+    std::unique_ptr<frontend::FrontEnd> frontEnd_;
     frontend::KeyScript keys_;
     BorderPainter border_;
 };
