@@ -1,6 +1,7 @@
 #include "engine/movie/movie_sequence.h"
 
 #include "engine/render/game_window.h"
+#include "input/input_fakes.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "tools/gamegen/demo_movies.h"
@@ -15,23 +16,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class ClickWindow final : public GameWindow {
-public:
-    bool pump() override { return true; }
-    int clientWidth() const override { return 640; }
-    int clientHeight() const override { return 480; }
-    void setCaptureWanted(bool) override {}
-    void applyWindowed(int, int) override {}
-    void applyBorderless() override {}
-    void applyExclusive(int, int) override {}
-    std::pair<int, int> monitorSize() const override { return {640, 480}; }
-    bool isMinimized() const override { return false; }
-
-    void click(int key) {
-        down[static_cast<std::size_t>(key)] = true;
-        keyUp(key);
-    }
-};
+// A press and release after the movie started: a click.
+void click(GameWindow& window, int key) {
+    window.down[static_cast<std::size_t>(key)] = true;
+    window.keyUp(key);
+}
 
 class RecordingScreen final : public MovieScreen {
 public:
@@ -83,7 +72,7 @@ protected:
 
     test::TempFolder folder;
     test::LogCapture log;
-    ClickWindow window;
+    test::KeyWindow window;
     RecordingScreen screen;
     RecordingSound sound;
 };
@@ -158,14 +147,14 @@ TEST_F(MovieSequenceTest, AClickSkipsButAKeyHeldAtTheStartDoesNot) {
     EXPECT_EQ(sequence.path(), first);
     EXPECT_FALSE(log.contains("Film: übersprungen"));
 
-    window.click(27);
-    window.click(1);  // both clicks are taken by the same update
+    click(window, 27);
+    click(window, 1);  // both clicks are taken by the same update
     sequence.update(0.1);
     EXPECT_TRUE(log.contains("Film: übersprungen"));
     EXPECT_EQ(sequence.path(), second);
     sequence.update(0);
     EXPECT_EQ(sequence.path(), second);
-    window.click(2);
+    click(window, 2);
     EXPECT_TRUE(sequence.update(0.1));
 }
 
