@@ -150,8 +150,8 @@ PackageSpec demoDriftDisplay() {
     b.text("drift_multiplier_text", kLargeFont, u"X1", 95, -190).scripts = {
         script("LosingMult", 600, {colourWord(1, 255, {{0, -255}, {600, 0}})}),
         script("TooSlowToGain", 600, {colourWord(3, 255, {{0, -155}, {600, 0}})})};
-    b.image("3rdperson_driftometer", 0xC0202428, 250, 180, 100, 60);
-    b.text("3rdperson_Angle_degrees", kLargeFont, u"0", 250, 180);
+    b.image("3rdperson_driftometer", 0xC0202428, 0, 190, 100, 50);
+    b.text("3rdperson_Angle_degrees", kLargeFont, u"0", 0, 190);
     b.text("Comment_DATA", kSmallFont, u"GAIN X2 WITH", 0, -145);
     b.text("SpeedTrap_Speed_DATA", kSmallFont, u"----", 0, -130);
     b.text("SlowMessage", kSmallFont, u"TOO SLOW", 0, -115, 0xFFFF6060);
@@ -177,7 +177,7 @@ PackageSpec demoDragDisplay() {
     b.image("speed_backing", 0xC0202428, 0, 190, 200, 40);
     b.image("gear_fill", 0xFF40C040, 0, 205, 180, 6);
     b.image("heat_lines", 0xFF202020, 250, 60, 24, 130);
-    b.image("heat_fill", kDemoDragHeat, 250, 80, 18, 90);
+    b.image("heat_fill", kDemoDragHeat, 250, 80, 18, 90, 5);  // over its lines
     b.text("ShiftMessage", kLargeFont, u"SHIFT", 0, -120, 0xFF40FF40).scripts = {blink()};
     b.image("track_map_line", 0xFFFFFFFF, 240, 150, 4, 120, 20);
     wrongWay(b);
