@@ -352,6 +352,14 @@ void RaceSession::draw() {
     };
 
     drawEnvironment(view);
+    // The world goes through the effects frame for the speed blur; the display is drawn after it, unblurred.
+    if (!effects_) effects_ = std::make_unique<EffectsFrame>(device_);
+    const float effectsDt = time_ - effectsTime_;
+    effectsTime_ = time_;
+    const bool boost = world_->car(0).physics->nitrousBurning();
+    const bool post = effects_->begin(clearColor());
+    if (effectsDt > 0)
+        blur_ = effects_->parameters(eye.eye, {cross(eye.direction, eye.up), eye.up, eye.direction}, effectsDt, boost);
     renderer_->drawWorld(*city_, view);
     device_->SetVertexShader(nullptr);
     device_->SetPixelShader(nullptr);
@@ -360,12 +368,22 @@ void RaceSession::draw() {
         setViewProjection(device_, view.view, view.projection);
         drawWallOutline(device_, outline_, eye.eye.x, eye.eye.y, 150.0f);
     }
+    if (post) {
+        effects_->blur(blur_);
+        effects_->end();
+    }
+    if (effectsClock_.advance(effectsDt)) {
+        float slip = 0;
+        for (int w = 0; w < 4; ++w) slip = std::max(slip, std::fabs(world_->car(0).physics->wheel(w).slipVelocity));
+        logLine("%s", effects_->statisticsLine(blur_, boost, slip).c_str());
+    }
     hud_->draw(context_.display.presentedRect(context_.device));
 }
 
 void RaceSession::releaseDeviceResources() {
     environment_.reset();
     worldDevice_->releaseTargets();
+    if (effects_) effects_->releaseTargets();
 }
 
 }  // namespace velk

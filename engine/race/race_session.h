@@ -13,6 +13,7 @@
 #include "engine/race/race_setup.h"
 #include "engine/race/race_world.h"
 #include "engine/render/d3d9_world_device.h"
+#include "engine/render/effects_frame_d3d.h"
 #include "engine/render/texture_store.h"
 #include "engine/render/world_assets.h"
 #include "engine/render/world_renderer.h"
@@ -73,6 +74,10 @@ private:
     std::unique_ptr<D3D9WorldDevice> worldDevice_;
     std::unique_ptr<WorldRenderer> renderer_;
     std::unique_ptr<EnvironmentCubeMap> environment_;
+    std::unique_ptr<EffectsFrame> effects_;
+    EffectsStatisticsClock effectsClock_;
+    BlurParameters blur_;
+    float effectsTime_ = 0;
     bool environmentFailed_ = false;
     int environmentAge_ = 0;
     std::vector<std::unique_ptr<CarVisual>> visuals_;  // per participant; none when the car could not be built

@@ -1,0 +1,55 @@
+#pragma once
+// The race's effects frame on the device: the scene is drawn into a target of
+// the back buffer's size, the speed blur is blended over it on two half-size
+// targets, and the result is copied to the back buffer.
+#include "engine/render/com_ptr.h"
+#include "engine/render/effects_frame.h"
+
+#include <d3d9.h>
+
+#include <string>
+
+namespace velk {
+
+class EffectsFrame {
+public:
+    explicit EffectsFrame(IDirect3DDevice9* device) : device_(device) {}
+    ~EffectsFrame() { releaseTargets(); }
+    EffectsFrame(const EffectsFrame&) = delete;
+    EffectsFrame& operator=(const EffectsFrame&) = delete;
+
+    // Redirects the frame into the scene target; false when the race draws
+    // straight into the back buffer (no targets).
+    bool begin(std::uint32_t clearColour);
+    BlurParameters parameters(const Vec3& eyePosition, const ViewAxes& axes, float dt, bool boost) {
+        return state_.parameters(eyePosition, axes, dt, boost);
+    }
+    void blur(const BlurParameters& parameters);
+    void end();
+    // Before a device reset: the targets and the kept back buffer.
+    void releaseTargets();
+
+    // The once-a-second line; particles, smoke and glows are not drawn yet and count 0.
+    std::string statisticsLine(const BlurParameters& parameters, bool boost, float playerSlip) const;
+
+    bool noTargets() const { return noTargets_; }
+    int passes() const { return state_.passes(); }
+
+private:
+    bool makeTargets(std::uint32_t width, std::uint32_t height);
+    void drawQuad(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width, std::uint32_t height,
+                  const BlurSteps& offsets);
+
+    IDirect3DDevice9* device_;
+    BlurState state_;
+    TargetSizes sizes_;
+    ComPtr<IDirect3DTexture9> scene_;
+    ComPtr<IDirect3DTexture9> half_[2];
+    ComPtr<IDirect3DSurface9> sceneSurface_;
+    ComPtr<IDirect3DSurface9> halfSurface_[2];
+    ComPtr<IDirect3DSurface9> kept_;
+    bool active_ = false;
+    bool noTargets_ = false;
+};
+
+}  // namespace velk
