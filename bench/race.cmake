@@ -8,3 +8,8 @@ target_link_libraries(velk-bench PRIVATE velk_race_rules)
 # with four bare physics steps as their yardstick.
 target_sources(velk-bench PRIVATE race_world_bench.cpp)
 target_link_libraries(velk-bench PRIVATE velk_race velk_gamegen)
+
+# The city traffic per driving car against one bare physics step, and a
+# four-car race with traffic level 3.
+target_sources(velk-bench PRIVATE traffic_bench.cpp)
+target_link_libraries(velk-bench PRIVATE velk_traffic velk_race velk_gamegen)
