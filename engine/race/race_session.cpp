@@ -50,6 +50,8 @@ RaceSession::RaceSession(app::AppContext& context, const app::ModeRequest& reque
       description_(describeRace(request, context.options, context.settings, nextRaceSeed())),
       device_(direct3dOf(context.device)),
       script_(context.keys) {
+    career_ = careerRaceOf(request, context.career);
+    if (career_) description_ = careerRaceDescription(description_, career_->stage);
     buildWorld();
     buildVisuals();
     camera_ = RaceCamera(collision_.get(), context_.settings.options.driveCamera == 2   ? CameraView::Bumper
@@ -119,8 +121,11 @@ void RaceSession::buildWorld() {
     const auto drivable = [this](const VehicleParams& type) {
         return catalog_->files().exists("Cars\\" + type.name + "\\GEOMETRY.BIN");
     };
-    for (const VehicleParams* type :
-         chooseOpponents(catalog_->carTypes, description_.opponents, setup.mode == HandlingMode::Drag, drivable)) {
+    if (career_)
+        addCareerOpponents(setup);
+    else
+        for (const VehicleParams* type :
+             chooseOpponents(catalog_->carTypes, description_.opponents, setup.mode == HandlingMode::Drag, drivable)) {
         RaceCarSetup car;
         car.name = type->name;
         car.params = setup.mode == HandlingMode::Drag ? playerParams(description_, *type) : *type;
@@ -284,9 +289,37 @@ void RaceSession::statusLog(float dt) {
     frames_ = 0;
 }
 
+void RaceSession::addCareerOpponents(RaceWorldSetup& setup) {
+    participantKeys_ = {kPlayerKey};
+    const auto drivable = [this](const std::string& name) {
+        const VehicleParams* type = catalog_->findCarType(name);
+        return type && catalog_->files().exists("Cars\\" + type->name + "\\GEOMETRY.BIN");
+    };
+    for (const CareerGridCar& opponent :
+         careerGridOpponents(*career_, setup.mode == HandlingMode::Drag, drivable)) {
+        const VehicleParams& type = *catalog_->findCarType(opponent.car);
+        RaceCarSetup car;
+        car.name = type.name;
+        car.params = setup.mode == HandlingMode::Drag ? playerParams(description_, type) : type;
+        car.driver = DriverKind::Computer;
+        car.level = opponent.level;
+        setup.cars.push_back(car);
+        participantKeys_.push_back(opponent.key);
+    }
+}
+
+void RaceSession::finishCareerStage() {
+    if (!career_ || !context_.career || stageRecorded_) return;
+    stageRecorded_ = true;
+    context_.career->recordStageResult(stageResultsOf(world_->race(), participantKeys_));
+    // Automatic runs go on without anyone at the results.
+    if (app::isAutomaticRun(context_.options)) requestMode(context_.career->automaticContinuation());
+}
+
 void RaceSession::showResults() {
     inResults_ = true;
     logLine("Rennen: Ergebnis");
+    finishCareerStage();
 }
 
 void RaceSession::leave(Outcome outcome) {

@@ -8,6 +8,7 @@
 #include "engine/data/track_routes.h"
 #include "engine/input/input_actions.h"
 #include "engine/race/race_camera.h"
+#include "engine/race/race_career.h"
 #include "engine/race/race_display_d3d.h"
 #include "engine/race/race_script.h"
 #include "engine/race/race_setup.h"
@@ -23,6 +24,7 @@
 #include "engine/world/track_world.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,12 +54,17 @@ private:
     void logEvents();
     void statusLog(float dt);
     void showResults();
+    void addCareerOpponents(RaceWorldSetup& setup);
+    void finishCareerStage();
     void leave(Outcome outcome);
     void drawEnvironment(const WorldFrameView& view);
 
     app::AppContext& context_;
     app::ModeRequest request_;
     RaceDescription description_;
+    std::optional<CareerRace> career_;          // career stages only
+    std::vector<std::int32_t> participantKeys_;  // the career key of each participant
+    bool stageRecorded_ = false;
     IDirect3DDevice9* device_;
 
     // What the world reads; it lives as long as the world does.
