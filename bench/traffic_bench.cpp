@@ -1,6 +1,6 @@
-// velk-bench: the city traffic on the demo city. One traffic step at level 3
-// per driving car, against one bare car physics step; and a four-car race
-// with traffic level 3, whose step must stay far below 1/60 s.
+// velk-bench: a four-car race on the demo city with traffic level 3, whose
+// step must stay far below 1/60 s; set against BM_RaceWorldStep (no traffic)
+// and one bare car physics step, it gives the cost of a driving traffic car.
 #include "engine/data/file_access.h"
 #include "engine/race/race_world.h"
 #include "engine/race/traffic.h"
@@ -35,24 +35,6 @@ std::unique_ptr<velk::RaceWorld> fourCarRace() {
     for (int i = 0; i < 60 * 8; ++i) world->update(kStep);  // past the countdown, the traffic placed
     return world;
 }
-
-// The traffic alone, stepped with the race's cars as they stand; the time per
-// driving car is the figure to set against one physics step.
-void BM_TrafficStepPerDrivingCar(benchmark::State& state) {
-    auto world = fourCarRace();
-    auto traffic = demoTraffic(&world->race().route());
-    std::vector<velk::CarPhysics*> cars;
-    for (const velk::RaceCar& car : world->cars()) cars.push_back(car.physics.get());
-    for (int i = 0; i < 60 * 3; ++i) traffic->step(kStep, cars);
-    long driving = 0;
-    for (auto _ : state) {
-        traffic->step(kStep, cars);
-        driving += traffic->counts().driving;
-    }
-    state.SetItemsProcessed(driving);  // items: driving traffic cars stepped
-    state.counters["driving"] = static_cast<double>(driving) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_TrafficStepPerDrivingCar);
 
 void BM_OneBarePhysicsStep(benchmark::State& state) {
     auto world = fourCarRace();
