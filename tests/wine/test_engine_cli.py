@@ -1,7 +1,8 @@
 """velk.exe under Wine: command line, log, settings file and the error path."""
+import shutil
 import unittest
 
-from winetest import demo_game, main, run_engine, windows_path
+from winetest import WORK, demo_game, main, run_engine, windows_path
 
 USAGE_FIRST_LINE = "velk.exe [-data <game folder>] [-mode menu|race|track|car] [-track 1001] [-car RX7]"
 
@@ -29,11 +30,11 @@ class BadCommandLine(unittest.TestCase):
 
 
 class StartUp(unittest.TestCase):
-    def test_run_on_the_demo_game_ends_through_the_error_path_without_a_first_mode(self):
+    def test_run_on_the_demo_game_starts_in_the_menu(self):
         game = windows_path(demo_game())
         ini = "window = exclusive\nmy_own_key = kept ; comment\n"
         run = run_engine(["-data", game, "-quit", "2", "-fixed-dt", "0.1"], files={"velk.ini": ini})
-        self.assertEqual(run.code, 1)
+        self.assertEqual(run.code, 0, run.log)
         lines = run.log_lines()
         self.assertEqual(lines[0], f"velk: Spielverzeichnis {game}, Modus (Standard)")
         self.assertEqual(lines[1], "Intro-Filme: übersprungen (skip_intro)")
@@ -41,8 +42,8 @@ class StartUp(unittest.TestCase):
         self.assertIn("Anzeige: windowed, Fenster 1024x768, Bildpuffer 1024x768, Oberfläche frei, Ränder unscharf",
                       lines)
         self.assertIn("Modus menu", lines)
-        self.assertTrue(lines[-1].startswith("Fehler: Modus menu "), lines[-1])
-        self.assertNotIn("velk: beendet", lines)
+        self.assertIn("Menü: Hauptmenü geladen", lines)
+        self.assertEqual(lines[-1], "velk: beendet")
         # A background run neither reads nor writes the player's settings.
         self.assertEqual((run.folder / "velk.ini").read_text(), ini)
 
@@ -56,12 +57,16 @@ class StartUp(unittest.TestCase):
                       run.log_lines())
 
     def test_debug_falls_back_to_a_race_when_the_menu_cannot_be_built(self):
-        run = run_engine(["-data", windows_path(demo_game()), "-debug", "-track", "1002", "-shot", "x.bmp"])
+        game = WORK / "demo-game-without-menus"
+        shutil.rmtree(game, ignore_errors=True)
+        shutil.copytree(demo_game(), game)
+        (game / "FrontEnd" / "FrontB.lzc").write_bytes(b"")
+        run = run_engine(["-data", windows_path(game), "-debug", "-track", "1002", "-shot", "x.bmp"])
         self.assertEqual(run.code, 1)
         lines = run.log_lines()
         menu_failure = [line for line in lines if line.startswith("Menü geht nicht (")]
         self.assertEqual(len(menu_failure), 1, lines)
-        self.assertTrue(menu_failure[0].endswith("), -debug: starte das Rennen"))
+        self.assertTrue(menu_failure[0].endswith("FEng-Paket fehlt: MU_Main_PC.fng), -debug: starte das Rennen"))
         self.assertIn("Modus race, Strecke 1002", lines)
 
 

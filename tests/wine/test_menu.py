@@ -38,7 +38,7 @@ class Menu(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.plain = menu()
-        cls.keys = menu("-keys", "down,accept")
+        cls.keys = menu("-keys", "down,accept", shot_at="1.2")  # the picture between the two keys
         cls.quit = menu("-keys", "bogus,key:Down,quit", shot_at="2.8")
 
     def test_logs_the_menu_lines(self):
@@ -66,7 +66,7 @@ class Menu(unittest.TestCase):
         lines = self.keys.log_lines()
         self.assertIn("Menü: Taste down", lines)
         self.assertIn("Menü: Taste accept", lines)
-        self.assertIn("Frontend: Knopf d7ba6011", lines)  # the career button
+        self.assertIn("Frontend: MU_UG_CareerMenu_OEHHAHUZ.fng", lines)  # the career button
         self.assertLess(lines.index("Menü: Taste down"), lines.index("Menü: Taste accept"))
         rows = lit_rows(Bitmap(self.keys.folder / "shot.bmp"))
         self.assertGreater(rows[1], 100, rows)
