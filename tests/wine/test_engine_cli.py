@@ -62,7 +62,7 @@ class StartUp(unittest.TestCase):
         shutil.copytree(demo_game(), game)
         (game / "FrontEnd" / "FrontB.lzc").write_bytes(b"")
         run = run_engine(["-data", windows_path(game), "-debug", "-track", "1002", "-shot", "x.bmp"])
-        self.assertEqual(run.code, 1)
+        self.assertEqual(run.code, 0, run.log)
         lines = run.log_lines()
         menu_failure = [line for line in lines if line.startswith("Menü geht nicht (")]
         self.assertEqual(len(menu_failure), 1, lines)

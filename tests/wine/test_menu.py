@@ -38,7 +38,8 @@ class Menu(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.plain = menu()
-        cls.keys = menu("-keys", "down,accept", shot_at="1.2")  # the picture between the two keys
+        cls.keys = menu("-keys", "down,accept")
+        cls.down = menu("-keys", "down")
         cls.quit = menu("-keys", "bogus,key:Down,quit", shot_at="2.8")
 
     def test_logs_the_menu_lines(self):
@@ -68,7 +69,7 @@ class Menu(unittest.TestCase):
         self.assertIn("Menü: Taste accept", lines)
         self.assertIn("Frontend: MU_UG_CareerMenu_OEHHAHUZ.fng", lines)  # the career button
         self.assertLess(lines.index("Menü: Taste down"), lines.index("Menü: Taste accept"))
-        rows = lit_rows(Bitmap(self.keys.folder / "shot.bmp"))
+        rows = lit_rows(Bitmap(self.down.folder / "shot.bmp"))
         self.assertGreater(rows[1], 100, rows)
         self.assertLess(rows[0], rows[1] / 4, rows)
 
