@@ -42,8 +42,10 @@ PackageSpec mapScroller() {
     p.objects = {demoImage("MapPlate", 1, 0xC0304060, 0, -10, 420, 240, 60)};
     const float markers[][2] = {{-150, -60}, {-40, 20}, {60, -80}, {150, 40}, {0, 90}};
     std::uint32_t id = 2;
-    for (const auto& m : markers)
-        p.objects.push_back(demoImage("Marker" + std::to_string(id - 1), id++, 0xFFFF4020, m[0], m[1], 14, 14, 40));
+    for (const auto& m : markers) {
+        p.objects.push_back(demoImage("Marker" + std::to_string(id - 1), id, 0xFFFF4020, m[0], m[1], 14, 14, 40));
+        ++id;
+    }
     p.objects.push_back(demoText("Difficulty", 20, u"DIFFICULTY", -150, 120, false));
     p.objects.push_back(demoText("Level", 21, u"LEVEL", 150, 120, false));
     return p;
