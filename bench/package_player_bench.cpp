@@ -23,9 +23,9 @@ public:
 // 1,000 images, each with a looping script that moves it and fades it; with
 // `chainLength` above 1 each object hangs under the one before it.
 std::shared_ptr<const frontend::FEngPackage> package(int chainLength) {
-    PackageSpec spec;
-    spec.name = "Bench.fng";
-    spec.resources = {{"BENCH_TEX", 1}};
+    PackageSpec description;
+    description.name = "Bench.fng";
+    description.resources = {{"BENCH_TEX", 1}};
     for (std::uint32_t k = 0; k < 1000; ++k) {
         ObjectSpec o;
         o.name = "Object" + std::to_string(k);
@@ -44,9 +44,9 @@ std::shared_ptr<const frontend::FEngPackage> package(int chainLength) {
         TrackSpec fade{6, 4, 1, 0, 3, {{0, {255}}, {0, {0}}, {500, {static_cast<std::uint32_t>(-100)}}, {1000, {0}}}, false};
         init.tracks = {move, fade};
         o.scripts = {init};
-        spec.objects.push_back(o);
+        description.objects.push_back(o);
     }
-    const std::vector<std::uint8_t> bytes = packageBytes(spec);
+    const std::vector<std::uint8_t> bytes = packageBytes(description);
     return std::make_shared<const frontend::FEngPackage>(
         frontend::readPackage(ByteView(bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
 }

@@ -21,8 +21,8 @@ std::vector<ResourceSpec> resources() { return {{"WHITE_SQUARE", 1}, {"FONT_LARG
 class Builder {
 public:
     explicit Builder(const std::string& name) {
-        spec.name = name;
-        spec.resources = resources();
+        description.name = name;
+        description.resources = resources();
     }
 
     ObjectSpec& image(const std::string& name, std::uint32_t argb, float x, float y, float w, float h, float z = 10) {
@@ -31,8 +31,8 @@ public:
         o.id = ++id_;
         o.resource = kWhite;
         o.data = dataBlock(argb, x, y, w, h, z);
-        spec.objects.push_back(o);
-        return spec.objects.back();
+        description.objects.push_back(o);
+        return description.objects.back();
     }
 
     ObjectSpec& text(const std::string& name, Resource font, const std::u16string& value, float x, float y,
@@ -45,7 +45,7 @@ public:
         return o;
     }
 
-    PackageSpec spec;
+    PackageSpec description;
 
 private:
     std::uint32_t id_ = 0;
@@ -135,7 +135,7 @@ PackageSpec demoSingleRaceDisplay() {
     wrongWay(b);
     map(b);
     raceOver(b);
-    return b.spec;
+    return b.description;
 }
 
 PackageSpec demoDriftDisplay() {
@@ -166,7 +166,7 @@ PackageSpec demoDriftDisplay() {
         script("Animate", 500, {colourWord(3, 255, {{0, -255}, {500, 0}})})};
     map(b);
     raceOver(b);
-    return b.spec;
+    return b.description;
 }
 
 PackageSpec demoDragDisplay() {
@@ -183,7 +183,7 @@ PackageSpec demoDragDisplay() {
     wrongWay(b);
     map(b);
     raceOver(b);
-    return b.spec;
+    return b.description;
 }
 
 void writeDemoRaceDisplays(ChunkWriter& w) {

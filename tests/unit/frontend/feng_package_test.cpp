@@ -51,9 +51,9 @@ ChunkFile fileWithStream(const Bytes& stream) {
     return fileOf([&](ChunkWriter& w) { w.chunk(feng::kPackageChunkId, stream); });
 }
 
-FEngPackage onlyPackage(const PackageSpec& spec) {
+FEngPackage onlyPackage(const PackageSpec& description) {
     const std::vector<FEngPackage> packages =
-        loadPackages(fileOf([&](ChunkWriter& w) { gamegen::writePackageChunk(w, spec); }));
+        loadPackages(fileOf([&](ChunkWriter& w) { gamegen::writePackageChunk(w, description); }));
     if (packages.size() != 1) throw std::logic_error("expected one package");
     return packages.front();
 }
@@ -61,9 +61,9 @@ FEngPackage onlyPackage(const PackageSpec& spec) {
 float asFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 TEST(FEngPackage, ReadsHeaderResourcesAndObjectFieldsThroughTheWriter) {
-    PackageSpec spec = packageOf({});
-    spec.version = 0x20003;
-    spec.resources = {{"textures\\Logo.tga", 1}, {"FONT_SMALL", 1}, {"sound", 7}};
+    PackageSpec description = packageOf({});
+    description.version = 0x20003;
+    description.resources = {{"textures\\Logo.tga", 1}, {"FONT_SMALL", 1}, {"sound", 7}};
     ObjectSpec text = object("Title", 77, 0);
     text.type = 2;
     text.flags = 0x10000001;
@@ -75,8 +75,8 @@ TEST(FEngPackage, ReadsHeaderResourcesAndObjectFieldsThroughTheWriter) {
     text.maxWidth = 200;
     ObjectSpec child = object("Child", 78, 77);
     child.nameHash = 0x12345678;
-    spec.objects = {text, child};
-    const FEngPackage p = onlyPackage(spec);
+    description.objects = {text, child};
+    const FEngPackage p = onlyPackage(description);
 
     EXPECT_EQ(p.name, "MU_Test.fng");
     EXPECT_EQ(p.version, 0x20003u);
@@ -201,8 +201,8 @@ TEST(FEngPackage, TrackFieldsBeforeTheFirstTrackAndOddFieldsAreIgnored) {
     gamegen::appendFengField(objD, feng::field('O', 'n'), Bytes{'X', 0});
     gamegen::appendFengChunk(fob, feng::kObjectDataTag, objD);
     gamegen::appendFengChunk(fob, feng::kScriptTag, script);
-    PackageSpec spec = packageOf({});
-    Bytes stream = gamegen::packageBytes(spec);
+    PackageSpec description = packageOf({});
+    Bytes stream = gamegen::packageBytes(description);
     Bytes objs, chunks(stream.begin() + 8, stream.end());
     gamegen::appendFengChunk(objs, feng::kObjectTag, fob);
     gamegen::appendFengChunk(chunks, feng::kObjectsTag, objs);

@@ -16,19 +16,19 @@ using gamegen::PackageSpec;
 using gamegen::ScriptSpec;
 using gamegen::TrackSpec;
 
-inline std::shared_ptr<const FEngPackage> packageFrom(const PackageSpec& spec) {
-    const std::vector<std::uint8_t> bytes = gamegen::packageBytes(spec);
+inline std::shared_ptr<const FEngPackage> packageFrom(const PackageSpec& description) {
+    const std::vector<std::uint8_t> bytes = gamegen::packageBytes(description);
     return std::make_shared<const FEngPackage>(
         readPackage(ByteView(bytes.data(), static_cast<std::uint32_t>(bytes.size()))));
 }
 
 inline std::shared_ptr<const FEngPackage> packageOf(std::vector<ObjectSpec> objects,
                                                      std::vector<gamegen::ResourceSpec> resources = {}) {
-    PackageSpec spec;
-    spec.name = "MU_Test.fng";
-    spec.objects = std::move(objects);
-    spec.resources = std::move(resources);
-    return packageFrom(spec);
+    PackageSpec description;
+    description.name = "MU_Test.fng";
+    description.objects = std::move(objects);
+    description.resources = std::move(resources);
+    return packageFrom(description);
 }
 
 // An opaque white image of 20 x 10 at (x, y).

@@ -159,8 +159,8 @@ TEST(RaceDisplayState, GroupsFollowKindAndRaceState) {
     EXPECT_TRUE(s.has(DisplayGroup::position));
 }
 
-std::shared_ptr<const frontend::FEngPackage> demo(const gamegen::PackageSpec& spec) {
-    return frontend::test::packageFrom(spec);
+std::shared_ptr<const frontend::FEngPackage> demo(const gamegen::PackageSpec& description) {
+    return frontend::test::packageFrom(description);
 }
 
 std::string textOf(const PackagePlayer& p, const char* name) {
