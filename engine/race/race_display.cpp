@@ -145,8 +145,11 @@ std::string formatDisplayTime(std::int64_t units, bool dashes, bool plus) {
     const bool negative = units < 0;
     // The magnitude without overflow for the most negative value.
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    const std::uint64_t hundredths = magnitude / (kTimeUnitsPerSecond / 100);
-    const std::uint64_t seconds = magnitude / kTimeUnitsPerSecond;
+    // Rounded to hundredths before the split, as the log and the results
+    // write times: 59.996 s shows as a minute, never as 59 s and 99.
+    constexpr std::uint64_t unitsPerHundredth = kTimeUnitsPerSecond / 100;
+    const std::uint64_t hundredths = (magnitude + unitsPerHundredth / 2) / unitsPerHundredth;
+    const std::uint64_t seconds = hundredths / 100;
     std::string out;
     if (seconds >= 3600) {
         out = "00h:00:00";

@@ -28,20 +28,6 @@ const char* nameOf(const RaceWorld& world, int participant) {
 
 }  // namespace
 
-std::string raceTimeText(float seconds) {
-    if (!std::isfinite(seconds)) seconds = 0;
-    const bool negative = seconds < 0;
-    const double s = std::fabs(static_cast<double>(seconds));
-    int minutes = static_cast<int>(s / 60);
-    double rest = s - minutes * 60.0;
-    // 59.996 s would print as "0:60.00": carry the rounding into the minutes.
-    if (rest >= 59.995) {
-        ++minutes;
-        rest = 0;
-    }
-    return format("%s%d:%05.2f", negative ? "-" : "", minutes, rest);
-}
-
 std::string raceEventLine(const RaceEvent& e, const RaceWorld& world) {
     const char* name = nameOf(world, e.participant);
     switch (e.type) {

@@ -2,6 +2,7 @@
 // The race's log lines: its events as the session writes them ("Rennen: ...")
 // and the status block every 5 s of running race ("Stand ...").
 #include "engine/race/race_events.h"
+#include "engine/race/time_text.h"
 
 #include <string>
 #include <vector>
@@ -9,9 +10,6 @@
 namespace velk {
 
 class RaceWorld;
-
-// Minutes and seconds with two decimals: "%d:%05.2f" (75.5 s → "1:15.50").
-std::string raceTimeText(float seconds);
 
 // The line for one event, or empty for events that are not logged (splits).
 std::string raceEventLine(const RaceEvent& event, const RaceWorld& world);

@@ -1,5 +1,6 @@
 #include "tools/gamegen/demo_packages.h"
 
+#include "tools/gamegen/demo_results.h"
 #include "tools/gamegen/demo_screens.h"
 
 #include "engine/data/name_hash.h"
@@ -284,6 +285,7 @@ std::vector<PackageSpec> demoPackages() {
     packages.push_back(dialog("GenericOKDialogMedium.fng", false));
     packages.push_back(dialog("GenericDialog.fng", true));
     for (PackageSpec& screen : demoScreenPackages()) packages.push_back(std::move(screen));
+    for (PackageSpec& screen : demoResultsPackages()) packages.push_back(std::move(screen));
     return packages;
 }
 

@@ -7,3 +7,7 @@ velk_test(velk-frontend-tests
 
 velk_test(velk-front-end-tests SOURCES frontend/front_end_test.cpp
     LIBS velk_front_end velk_gamegen)
+
+# The screens after a race and the race time texts they share with the log.
+velk_test(velk-results-screens-tests SOURCES frontend/results_screens_test.cpp race/time_text_test.cpp
+    LIBS velk_results_screens velk_gamegen)

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // A sign never overwrites a digit that counts.
                       TimeCase{-(12 * 60) * kSecond, false, false, "-12:00:00"},
                       TimeCase{std::numeric_limits<std::int64_t>::min(), false, false, "-99h:59:59"},
-                      TimeCase{kSecond + 2000, false, true, "+0:01:50"}, TimeCase{0, false, true, "+0:00:00"}));
+                      TimeCase{kSecond + 2000, false, true, "+0:01:50"}, TimeCase{0, false, true, "+0:00:00"},
+                      // Rounded to hundredths before the split: 59.996 s is a whole minute.
+                      TimeCase{59 * kSecond + 3984, false, false, "01:00:00"},
+                      TimeCase{59 * kSecond + 3979, false, false, " 0:59:99"},
+                      TimeCase{3599 * kSecond + 3980, false, false, "01h:00:00"}));
 
 TEST(DisplayTime, SecondsBecomeUnitsWithoutOverflow) {
     EXPECT_EQ(displayTimeUnits(1.5f), 6000);
