@@ -24,6 +24,51 @@ TargetSizes effectsTargetSizes(std::uint32_t backBufferWidth, std::uint32_t back
     return sizes;
 }
 
+PostQuad postQuad(std::uint32_t targetWidth, std::uint32_t targetHeight, const TapOffsets& taps) {
+    const float w = static_cast<float>(std::max<std::uint32_t>(1, targetWidth));
+    const float h = static_cast<float>(std::max<std::uint32_t>(1, targetHeight));
+    // Screen x = (clip x + 1) / 2 * w and screen y = (1 - clip y) / 2 * h; the
+    // corners are at screen -0.5 and size - 0.5.
+    const float left = -1 - 1 / w, right = 1 - 1 / w, top = 1 + 1 / h, bottom = -1 + 1 / h;
+    PostQuad quad;
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+        const bool isRight = corner % 2 == 1, isBottom = corner >= 2;
+        PostVertex& v = quad[corner];
+        v.x = isRight ? right : left;
+        v.y = isBottom ? bottom : top;
+        v.z = 0;
+        v.w = 1;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const BlurSteps& o = taps[k];
+            v.taps[k] = {(isRight ? 1.0f : 0.0f) + (isRight ? o.right : o.left),
+                         (isBottom ? 1.0f : 0.0f) + (isBottom ? o.bottom : o.top)};
+        }
+    }
+    return quad;
+}
+
+TapOffsets downsampleTaps(std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
+    // Texel offsets of the four taps, the same at every corner.
+    constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const float du = 1.0f / static_cast<float>(std::max<std::uint32_t>(1, sourceWidth));
+    const float dv = 1.0f / static_cast<float>(std::max<std::uint32_t>(1, sourceHeight));
+    TapOffsets taps;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float u = kCorners[k][0] * du, v = kCorners[k][1] * dv;
+        taps[k] = {u, v, u, v};
+    }
+    return taps;
+}
+
+TapOffsets stepTaps(const BlurSteps& steps) {
+    TapOffsets taps;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float f = static_cast<float>(k);
+        taps[k] = {steps.left * f, steps.top * f, steps.right * f, steps.bottom * f};
+    }
+    return taps;
+}
+
 float blurSpeedShare(float eyeSpeed) {
     if (eyeSpeed <= 25.0f) return 0.0f;
     if (eyeSpeed >= 125.0f) return 1.0f;

@@ -4,6 +4,7 @@
 // once-a-second statistics line says. The Direct3D side only carries these out.
 #include "engine/world/vec3.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,40 @@ struct TargetSizes {
 // Half of each side, never below one pixel, so a minimised window's one-pixel
 // back buffer still gives targets that can be made and sampled.
 TargetSizes effectsTargetSizes(std::uint32_t backBufferWidth, std::uint32_t backBufferHeight);
+
+// One vertex of the post program's full-target quad: the position already in
+// clip space, then a texture coordinate for each of the four taps.
+struct PostVertex {
+    float x = 0, y = 0, z = 0, w = 1;
+    std::array<std::array<float, 2>, 4> taps{};
+};
+// Top left, top right, bottom left, bottom right: a triangle strip.
+using PostQuad = std::array<PostVertex, 4>;
+
+// Where each of the four taps samples, as offsets at the quad's corners: a
+// corner on the left takes `left`, on the top `top`, and so on.
+using TapOffsets = std::array<BlurSteps, 4>;
+using TapWeights = std::array<float, 4>;
+
+inline constexpr TapWeights kQuarterTaps{0.25f, 0.25f, 0.25f, 0.25f};
+// Copies and the final blend read tap 0 alone; whatever the other samplers
+// hold adds nothing.
+inline constexpr TapWeights kFirstTapOnly{1, 0, 0, 0};
+
+// The quad that covers a target of the given size texel for texel: Direct3D 9
+// puts pixel centres on whole screen positions, so the corners sit half a
+// pixel up and left of the target's edges and a copy of a same-size texture
+// samples every texel at its centre.
+PostQuad postQuad(std::uint32_t targetWidth, std::uint32_t targetHeight, const TapOffsets& taps);
+
+// The down-sample's taps: one source texel diagonally around the point each
+// half-size pixel maps to, so the four filtered samples together average a
+// 4 x 4 block of the source.
+TapOffsets downsampleTaps(std::uint32_t sourceWidth, std::uint32_t sourceHeight);
+// A blur pass: tap k at k times the step set's corner offsets.
+TapOffsets stepTaps(const BlurSteps& steps);
+// All four taps on the corners themselves (copies).
+inline constexpr TapOffsets kNoOffsets{};
 
 // f(s): no blur up to 25 m/s, full blur from 125 m/s.
 float blurSpeedShare(float eyeSpeed);

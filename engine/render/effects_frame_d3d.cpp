@@ -1,21 +1,35 @@
 #include "engine/render/effects_frame_d3d.h"
 
 #include "common/log.h"
+#include "engine/render/shader_code.h"
+
+#include <cstddef>
 
 namespace velk {
 
 namespace {
 
-struct QuadVertex {
-    float x, y, z, rhw;
-    float u, v;
-};
-constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
+// The post program's vertex: clip-space position, then four tap coordinates.
+static_assert(sizeof(PostVertex) == 48);
+constexpr D3DVERTEXELEMENT9 kPostDeclaration[] = {
+    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 16, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    {0, 32, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+    {0, 40, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+    D3DDECL_END()};
 
-// Weight of each of the four taps of a blur pass, as the texture factor.
-constexpr DWORD kQuarter = 0x40404040;
+constexpr DWORD kTaps = 4;
 
 }  // namespace
+
+bool EffectsFrame::makeProgram() {
+    if (vertexShader_ && pixelShader_ && declaration_) return true;
+    const ShaderProgramCode& code = postProgramCode();
+    return SUCCEEDED(device_->CreateVertexShader(reinterpret_cast<const DWORD*>(code.vertex), vertexShader_.put())) &&
+           SUCCEEDED(device_->CreatePixelShader(reinterpret_cast<const DWORD*>(code.pixel), pixelShader_.put())) &&
+           SUCCEEDED(device_->CreateVertexDeclaration(kPostDeclaration, declaration_.put()));
+}
 
 bool EffectsFrame::makeTargets(std::uint32_t width, std::uint32_t height) {
     releaseTargets();
@@ -26,7 +40,9 @@ bool EffectsFrame::makeTargets(std::uint32_t width, std::uint32_t height) {
                                                 texture.put(), nullptr)) &&
                SUCCEEDED(texture->GetSurfaceLevel(0, surface.put()));
     };
-    if (!make(sizes_.sceneWidth, sizes_.sceneHeight, scene_, sceneSurface_) ||
+    // Without the program the targets could not be used either: the race
+    // draws straight into the back buffer just the same.
+    if (!makeProgram() || !make(sizes_.sceneWidth, sizes_.sceneHeight, scene_, sceneSurface_) ||
         !make(sizes_.halfWidth, sizes_.halfHeight, half_[0], halfSurface_[0]) ||
         !make(sizes_.halfWidth, sizes_.halfHeight, half_[1], halfSurface_[1])) {
         releaseTargets();
@@ -71,93 +87,66 @@ bool EffectsFrame::begin(std::uint32_t clearColour) {
     return true;
 }
 
-void EffectsFrame::drawQuad(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width,
-                            std::uint32_t height, const BlurSteps& offsets) {
+// The post program over whole targets: no depth, no culling, no fixed-function
+// extras, clamped linear sampling on all four samplers.
+void EffectsFrame::postStates() {
+    device_->SetVertexShader(vertexShader_.get());
+    device_->SetPixelShader(pixelShader_.get());
+    device_->SetVertexDeclaration(declaration_.get());
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device_->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device_->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    device_->SetRenderState(D3DRS_SRGBWRITEENABLE, FALSE);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    for (DWORD stage = 0; stage < kTaps; ++stage) {
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        device_->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device_->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device_->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        device_->SetSamplerState(stage, D3DSAMP_SRGBTEXTURE, FALSE);
+    }
+}
+
+void EffectsFrame::pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width,
+                        std::uint32_t height, const TapOffsets& taps, const TapWeights& weights) {
     device_->SetRenderTarget(0, target);
-    device_->SetTexture(0, source);
-    const float w = static_cast<float>(width) - 0.5f, h = static_cast<float>(height) - 0.5f;
-    const QuadVertex quad[4] = {
-        {-0.5f, -0.5f, 0, 1, 0 + offsets.left, 0 + offsets.top},
-        {w, -0.5f, 0, 1, 1 + offsets.right, 0 + offsets.top},
-        {-0.5f, h, 0, 1, 0 + offsets.left, 1 + offsets.bottom},
-        {w, h, 0, 1, 1 + offsets.right, 1 + offsets.bottom},
-    };
-    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    for (DWORD stage = 0; stage < kTaps; ++stage)
+        device_->SetTexture(stage, stage == 0 || weights[stage] != 0 ? source : nullptr);
+    device_->SetPixelShaderConstantF(0, weights.data(), 1);
+    const PostQuad quad = postQuad(width, height, taps);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(PostVertex));
 }
-
-namespace {
-
-// The fixed pipeline as a texture copy scaled by the texture factor on stage 0
-// only, so nothing left bound on the other stages reaches the picture.
-void copyStates(IDirect3DDevice9* device) {
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetFVF(kQuadFvf);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
-    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    for (DWORD stage = 1; stage < 4; ++stage) device->SetTexture(stage, nullptr);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-}
-
-}  // namespace
 
 void EffectsFrame::blur(const BlurParameters& parameters) {
     if (!active_ || !parameters.on) return;
     ComPtr<IDirect3DStateBlock9> saved;
     if (FAILED(device_->CreateStateBlock(D3DSBT_ALL, saved.put()))) return;
-    copyStates(device_);
+    postStates();
 
-    // Down-sample: the filtered copy averages the four texels under each pixel.
-    device_->StretchRect(sceneSurface_.get(), nullptr, halfSurface_[0].get(), nullptr, D3DTEXF_LINEAR);
-
-    // Two passes of four taps spread along the eye's motion, summed at a quarter each.
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device_->SetRenderState(D3DRS_TEXTUREFACTOR, kQuarter);
-    const BlurSteps* steps[2] = {&parameters.first, &parameters.second};
-    for (int pass = 0; pass < 2; ++pass) {
-        IDirect3DSurface9* target = halfSurface_[1 - pass].get();
-        device_->SetRenderTarget(0, target);
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        for (int k = 0; k < 4; ++k) {
-            const BlurSteps& s = *steps[pass];
-            const float f = static_cast<float>(k);
-            drawQuad(half_[pass].get(), target, sizes_.halfWidth, sizes_.halfHeight,
-                     {s.left * f, s.top * f, s.right * f, s.bottom * f});
-        }
-    }
+    // Down-sample, then two passes spreading four taps along the eye's motion.
+    pass(scene_.get(), halfSurface_[0].get(), sizes_.halfWidth, sizes_.halfHeight,
+         downsampleTaps(sizes_.sceneWidth, sizes_.sceneHeight), kQuarterTaps);
+    pass(half_[0].get(), halfSurface_[1].get(), sizes_.halfWidth, sizes_.halfHeight, stepTaps(parameters.first),
+         kQuarterTaps);
+    pass(half_[1].get(), halfSurface_[0].get(), sizes_.halfWidth, sizes_.halfHeight, stepTaps(parameters.second),
+         kQuarterTaps);
 
     // The blurred picture over the scene by the blend factor.
-    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     device_->SetRenderState(D3DRS_BLENDFACTOR, parameters.blendFactor * 0x01010101u);
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVBLENDFACTOR);
-    drawQuad(half_[0].get(), sceneSurface_.get(), sizes_.sceneWidth, sizes_.sceneHeight, {});
+    pass(half_[0].get(), sceneSurface_.get(), sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
     state_.countPass();
 
-    device_->SetTexture(0, nullptr);
+    for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, nullptr);
     saved->Apply();
 }
 
@@ -166,11 +155,9 @@ void EffectsFrame::end() {
     active_ = false;
     ComPtr<IDirect3DStateBlock9> saved;
     const bool restore = SUCCEEDED(device_->CreateStateBlock(D3DSBT_ALL, saved.put()));
-    copyStates(device_);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
-    drawQuad(scene_.get(), kept_.get(), sizes_.sceneWidth, sizes_.sceneHeight, {});
-    device_->SetTexture(0, nullptr);
+    postStates();
+    pass(scene_.get(), kept_.get(), sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
+    for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, nullptr);
     if (restore) saved->Apply();
     device_->SetRenderTarget(0, kept_.get());
     kept_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The race's effects frame on the device: the scene is drawn into a target of
 // the back buffer's size, the speed blur is blended over it on two half-size
-// targets, and the result is copied to the back buffer.
+// targets with the four-tap post program, and the result is copied to the
+// back buffer.
 #include "engine/render/com_ptr.h"
 #include "engine/render/effects_frame.h"
 
@@ -26,7 +27,8 @@ public:
     }
     void blur(const BlurParameters& parameters);
     void end();
-    // Before a device reset: the targets and the kept back buffer.
+    // Before a device reset: the targets and the kept back buffer. The
+    // program and its vertex declaration are not in the default pool and stay.
     void releaseTargets();
 
     // The once-a-second line; particles, smoke and glows are not drawn yet and count 0.
@@ -36,13 +38,20 @@ public:
     int passes() const { return state_.passes(); }
 
 private:
+    bool makeProgram();
     bool makeTargets(std::uint32_t width, std::uint32_t height);
-    void drawQuad(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width, std::uint32_t height,
-                  const BlurSteps& offsets);
+    void postStates();
+    // One full-target pass of the post program: every sampler reads `source`
+    // unless the weights leave taps 1..3 out, which are then unbound.
+    void pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width, std::uint32_t height,
+              const TapOffsets& taps, const TapWeights& weights);
 
     IDirect3DDevice9* device_;
     BlurState state_;
     TargetSizes sizes_;
+    ComPtr<IDirect3DVertexShader9> vertexShader_;
+    ComPtr<IDirect3DPixelShader9> pixelShader_;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
     ComPtr<IDirect3DTexture9> scene_;
     ComPtr<IDirect3DTexture9> half_[2];
     ComPtr<IDirect3DSurface9> sceneSurface_;

@@ -167,6 +167,29 @@ constexpr std::uint32_t kSkinnedPs[] = {
     0x80E40000, 0x0000FFFF,
 };
 
+constexpr std::uint32_t kPostVs[] = {
+    0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000, 0x0200001F, 0x80000005,
+    0x900F0001, 0x0200001F, 0x80010005, 0x900F0002, 0x0200001F, 0x80020005,
+    0x900F0003, 0x0200001F, 0x80030005, 0x900F0004, 0x02000001, 0xC00F0000,
+    0x90E40000, 0x02000001, 0xE0030000, 0x90E40001, 0x02000001, 0xE0030001,
+    0x90E40002, 0x02000001, 0xE0030002, 0x90E40003, 0x02000001, 0xE0030003,
+    0x90E40004, 0x0000FFFF,
+};
+
+constexpr std::uint32_t kPostPs[] = {
+    0xFFFF0200, 0x0200001F, 0x80000000, 0xB0030000, 0x0200001F, 0x80000000,
+    0xB0030001, 0x0200001F, 0x80000000, 0xB0030002, 0x0200001F, 0x80000000,
+    0xB0030003, 0x0200001F, 0x90000000, 0xA00F0800, 0x0200001F, 0x90000000,
+    0xA00F0801, 0x0200001F, 0x90000000, 0xA00F0802, 0x0200001F, 0x90000000,
+    0xA00F0803, 0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800, 0x03000042,
+    0x800F0001, 0xB0E40001, 0xA0E40801, 0x03000042, 0x800F0002, 0xB0E40002,
+    0xA0E40802, 0x03000042, 0x800F0003, 0xB0E40003, 0xA0E40803, 0x03000005,
+    0x800F0000, 0x80E40000, 0xA0000000, 0x04000004, 0x800F0000, 0x80E40001,
+    0xA0550000, 0x80E40000, 0x04000004, 0x800F0000, 0x80E40002, 0xA0AA0000,
+    0x80E40000, 0x04000004, 0x800F0000, 0x80E40003, 0xA0FF0000, 0x80E40000,
+    0x02000001, 0x800F0800, 0x80E40000, 0x0000FFFF,
+};
+
 }  // namespace
 
 const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode() {
@@ -177,6 +200,11 @@ const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode() {
         {kLampMirrorVs, std::size(kLampMirrorVs), kLampMirrorPs, std::size(kLampMirrorPs)},
         {kSkinnedVs, std::size(kSkinnedVs), kSkinnedPs, std::size(kSkinnedPs)},
     }};
+    return code;
+}
+
+const ShaderProgramCode& postProgramCode() {
+    static const ShaderProgramCode code{kPostVs, std::size(kPostVs), kPostPs, std::size(kPostPs)};
     return code;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The token streams of the world's shader programs (vertex and pixel shader
-// of shader model 2), assembled from engine/render/shaders by scripts/shaders.
+// The token streams of the world's shader programs and the race's post
+// program (vertex and pixel shader of shader model 2), assembled from
+// engine/render/shaders by scripts/shaders.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,5 +19,8 @@ struct ShaderProgramCode {
 
 // Programs 0 unlit, 1 mirror, 2 lamp, 3 lamp and mirror, 4 skinned.
 const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode();
+
+// The race's four-tap post program (its effects frame).
+const ShaderProgramCode& postProgramCode();
 
 }  // namespace velk

@@ -7,7 +7,7 @@ from pathlib import Path
 from winetest import Bitmap, main, run_program, windows_path
 
 SOURCES = Path(os.environ["VELK_SOURCE_DIR"]) / "engine" / "render" / "shaders"
-FILES = ["unlit", "mirror", "lamp", "lamp_mirror", "skinned"]
+FILES = ["unlit", "mirror", "lamp", "lamp_mirror", "skinned", "post"]
 
 # Cell centres (x, y) in the 500 x 200 frame and the colour each program must give.
 CELLS = [

@@ -1,5 +1,5 @@
 // velk-shaderasm <shader folder> <output .cpp>: assembles the world's shader
-// programs and writes their token arrays as C++ source (scripts/shaders).
+// and post programs and writes their token arrays as C++ source (scripts/shaders).
 #include "tools/shaderasm/shader_assembler.h"
 #include "tools/shaderasm/shader_sources.h"
 
@@ -18,7 +18,10 @@ int main(int argc, char** argv) {
         std::ostringstream out;
         out << "// Written by velk-shaderasm from engine/render/shaders; do not edit.\n"
                "#include \"engine/render/shader_code.h\"\n\nnamespace velk {\nnamespace {\n\n";
-        for (const auto& program : velk::shaderasm::kProgramFiles) {
+        std::vector<velk::shaderasm::ProgramFiles> programs(velk::shaderasm::kProgramFiles.begin(),
+                                                            velk::shaderasm::kProgramFiles.end());
+        programs.push_back(velk::shaderasm::kPostProgramFiles);
+        for (const auto& program : programs) {
             for (const char* file : {program.vertex, program.pixel}) {
                 const std::string source = velk::shaderasm::readSource(argv[1], file);
                 std::vector<std::uint32_t> tokens;
@@ -39,10 +42,16 @@ int main(int argc, char** argv) {
         out << "}  // namespace\n\nconst std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode() {\n"
                "    static const std::array<ShaderProgramCode, kWorldProgramCount> code{{\n";
         for (const auto& program : velk::shaderasm::kProgramFiles) {
-            const std::string vs = velk::shaderasm::arrayName(program.vertex), ps = velk::shaderasm::arrayName(program.pixel);
+            const std::string vs = velk::shaderasm::arrayName(program.vertex);
+            const std::string ps = velk::shaderasm::arrayName(program.pixel);
             out << "        {" << vs << ", std::size(" << vs << "), " << ps << ", std::size(" << ps << ")},\n";
         }
-        out << "    }};\n    return code;\n}\n\n}  // namespace velk\n";
+        const std::string vs = velk::shaderasm::arrayName(velk::shaderasm::kPostProgramFiles.vertex);
+        const std::string ps = velk::shaderasm::arrayName(velk::shaderasm::kPostProgramFiles.pixel);
+        out << "    }};\n    return code;\n}\n\nconst ShaderProgramCode& postProgramCode() {\n"
+               "    static const ShaderProgramCode code{"
+            << vs << ", std::size(" << vs << "), " << ps << ", std::size(" << ps << ")};\n"
+               "    return code;\n}\n\n}  // namespace velk\n";
         std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
         file << out.str();
         if (!file) throw std::runtime_error(std::string("cannot write ") + argv[2]);

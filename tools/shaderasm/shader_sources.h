@@ -1,6 +1,6 @@
 #pragma once
-// Where the world's five programs are kept, in program order, and how their
-// token arrays are named in the generated source.
+// Where the world's five programs and the race's post program are kept, in
+// program order, and how their token arrays are named in the generated source.
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -21,6 +21,9 @@ inline constexpr std::array<ProgramFiles, 5> kProgramFiles{{
     {"lamp_mirror.vsh", "lamp_mirror.psh"},
     {"skinned.vsh", "skinned.psh"},
 }};
+
+// The four-tap program of the race's effects frame.
+inline constexpr ProgramFiles kPostProgramFiles{"post.vsh", "post.psh"};
 
 inline std::string readSource(const std::string& folder, const std::string& file) {
     std::ifstream in(folder + "/" + file, std::ios::binary);

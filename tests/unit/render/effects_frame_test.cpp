@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace velk {
@@ -122,6 +123,78 @@ TEST(EffectsFrame, TargetSizesAreHalvedAndNeverEmpty) {
         EXPECT_EQ(s.sceneHeight, c.sizes.sceneHeight) << c.width << "x" << c.height;
         EXPECT_EQ(s.halfWidth, c.sizes.halfWidth) << c.width << "x" << c.height;
         EXPECT_EQ(s.halfHeight, c.sizes.halfHeight) << c.width << "x" << c.height;
+    }
+}
+
+// Where tap `k` of a quad samples at the centre of pixel (px, py) of a
+// width x height target, as the rasteriser interpolates it: u follows the
+// screen x between the left and right corners, v the screen y.
+std::array<float, 2> sampleAt(const PostQuad& q, std::size_t k, float px, float py, float width, float height) {
+    const float x0 = (q[0].x + 1) / 2 * width, x1 = (q[1].x + 1) / 2 * width;
+    const float y0 = (1 - q[0].y) / 2 * height, y1 = (1 - q[2].y) / 2 * height;
+    const float tx = (px - x0) / (x1 - x0), ty = (py - y0) / (y1 - y0);
+    return {q[0].taps[k][0] + tx * (q[1].taps[k][0] - q[0].taps[k][0]),
+            q[0].taps[k][1] + ty * (q[2].taps[k][1] - q[0].taps[k][1])};
+}
+
+TEST(EffectsFrame, CopyQuadSamplesEveryTexelAtItsCentre) {
+    struct Case {
+        std::uint32_t width, height;
+    } cases[] = {{640, 480}, {1280, 960}, {3, 5}, {1, 1}};
+    for (const Case& c : cases) {
+        const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+        const PostQuad q = postQuad(c.width, c.height, kNoOffsets);
+        for (const auto [px, py] : {std::array<float, 2>{0, 0}, {w - 1, h - 1}, {std::floor(w / 2), std::floor(h / 3)}}) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                const auto uv = sampleAt(q, k, px, py, w, h);
+                EXPECT_NEAR(uv[0] * w, px + 0.5f, 1e-3f) << c.width << "x" << c.height << " pixel " << px;
+                EXPECT_NEAR(uv[1] * h, py + 0.5f, 1e-3f) << c.width << "x" << c.height << " pixel " << py;
+            }
+        }
+        // The quad is flat and unprojected.
+        for (const PostVertex& v : q) {
+            EXPECT_EQ(v.z, 0.0f);
+            EXPECT_EQ(v.w, 1.0f);
+        }
+    }
+}
+
+TEST(EffectsFrame, DownSampleAveragesTheFourByFourBlockAroundEachHalfPixel) {
+    const std::uint32_t sw = 640, sh = 480;
+    const TargetSizes sizes = effectsTargetSizes(sw, sh);
+    const PostQuad q = postQuad(sizes.halfWidth, sizes.halfHeight, downsampleTaps(sw, sh));
+    for (const auto [px, py] : {std::array<float, 2>{0, 0}, {100, 37}, {319, 239}}) {
+        float sumX = 0, sumY = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto uv = sampleAt(q, k, px, py, static_cast<float>(sizes.halfWidth), static_cast<float>(sizes.halfHeight));
+            // In source texel coordinates (texel centres at whole numbers),
+            // each tap lies between two texels each way, one texel off the
+            // middle of the 2 x 2 block under the half-size pixel.
+            const float sx = uv[0] * sw - 0.5f, sy = uv[1] * sh - 0.5f;
+            EXPECT_NEAR(std::fabs(sx - (2 * px + 0.5f)), 1.0f, 1e-2f) << px << "," << py << " tap " << k;
+            EXPECT_NEAR(std::fabs(sy - (2 * py + 0.5f)), 1.0f, 1e-2f) << px << "," << py << " tap " << k;
+            sumX += sx;
+            sumY += sy;
+        }
+        EXPECT_NEAR(sumX / 4, 2 * px + 0.5f, 1e-2f);
+        EXPECT_NEAR(sumY / 4, 2 * py + 0.5f, 1e-2f);
+    }
+}
+
+TEST(EffectsFrame, BlurTapsStepAlongTheCornerOffsets) {
+    const BlurSteps steps{0.01f, 0.02f, -0.03f, -0.04f};
+    const PostQuad q = postQuad(320, 240, stepTaps(steps));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const float f = static_cast<float>(k);
+        // Top left, top right, bottom left, bottom right.
+        EXPECT_FLOAT_EQ(q[0].taps[k][0], 0 + f * steps.left);
+        EXPECT_FLOAT_EQ(q[0].taps[k][1], 0 + f * steps.top);
+        EXPECT_FLOAT_EQ(q[1].taps[k][0], 1 + f * steps.right);
+        EXPECT_FLOAT_EQ(q[1].taps[k][1], 0 + f * steps.top);
+        EXPECT_FLOAT_EQ(q[2].taps[k][0], 0 + f * steps.left);
+        EXPECT_FLOAT_EQ(q[2].taps[k][1], 1 + f * steps.bottom);
+        EXPECT_FLOAT_EQ(q[3].taps[k][0], 1 + f * steps.right);
+        EXPECT_FLOAT_EQ(q[3].taps[k][1], 1 + f * steps.bottom);
     }
 }
 

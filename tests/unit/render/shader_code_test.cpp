@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace velk {
@@ -13,15 +14,15 @@ using shaderasm::assemble;
 using Tokens = std::vector<std::uint32_t>;
 
 TEST(ShaderCode, CommittedTokensMatchTheirSources) {
-    const auto& code = worldProgramCode();
-    for (std::size_t i = 0; i < kWorldProgramCount; ++i) {
-        const auto& files = shaderasm::kProgramFiles[i];
+    std::vector<std::pair<shaderasm::ProgramFiles, ShaderProgramCode>> programs;
+    for (std::size_t i = 0; i < kWorldProgramCount; ++i)
+        programs.emplace_back(shaderasm::kProgramFiles[i], worldProgramCode()[i]);
+    programs.emplace_back(shaderasm::kPostProgramFiles, postProgramCode());
+    for (const auto& [files, code] : programs) {
         const Tokens vs = assemble(shaderasm::readSource(VELK_SHADER_DIR, files.vertex));
         const Tokens ps = assemble(shaderasm::readSource(VELK_SHADER_DIR, files.pixel));
-        EXPECT_EQ(Tokens(code[i].vertex, code[i].vertex + code[i].vertexTokens), vs)
-            << files.vertex << ": run scripts/shaders";
-        EXPECT_EQ(Tokens(code[i].pixel, code[i].pixel + code[i].pixelTokens), ps)
-            << files.pixel << ": run scripts/shaders";
+        EXPECT_EQ(Tokens(code.vertex, code.vertex + code.vertexTokens), vs) << files.vertex << ": run scripts/shaders";
+        EXPECT_EQ(Tokens(code.pixel, code.pixel + code.pixelTokens), ps) << files.pixel << ": run scripts/shaders";
     }
 }
 

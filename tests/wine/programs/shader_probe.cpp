@@ -30,6 +30,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,9 +60,11 @@ void compareWithSystemAssembler(const std::string& folder) {
         logLine("D3DAssemble nicht vorhanden");
         return;
     }
-    const auto& code = worldProgramCode();
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const auto& files = shaderasm::kProgramFiles[i];
+    std::vector<std::pair<shaderasm::ProgramFiles, ShaderProgramCode>> programs;
+    for (std::size_t i = 0; i < kWorldProgramCount; ++i)
+        programs.emplace_back(shaderasm::kProgramFiles[i], worldProgramCode()[i]);
+    programs.emplace_back(shaderasm::kPostProgramFiles, postProgramCode());
+    for (const auto& [files, code] : programs) {
         for (int part = 0; part < 2; ++part) {
             const char* file = part == 0 ? files.vertex : files.pixel;
             const std::string source = shaderasm::readSource(folder, file);
@@ -75,8 +78,8 @@ void compareWithSystemAssembler(const std::string& folder) {
                 const auto* theirs = static_cast<const std::uint32_t*>(blob->GetBufferPointer());
                 const std::vector<std::uint32_t> a = withoutComments(theirs, blob->GetBufferSize() / 4);
                 const std::vector<std::uint32_t> b =
-                    part == 0 ? withoutComments(code[i].vertex, code[i].vertexTokens)
-                              : withoutComments(code[i].pixel, code[i].pixelTokens);
+                    part == 0 ? withoutComments(code.vertex, code.vertexTokens)
+                              : withoutComments(code.pixel, code.pixelTokens);
                 logLine("Shader %s: %s", file, a == b ? "gleich" : "verschieden");
                 if (a != b) {
                     std::size_t k = 0;
