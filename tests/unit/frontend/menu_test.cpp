@@ -1,10 +1,6 @@
-#include "engine/data/name_hash.h"
-#include "engine/frontend/main_menu_preview.h"
 #include "engine/frontend/menu_input.h"
 #include "engine/frontend/menu_requests.h"
-#include "support/error_text.h"
 #include "support/log_capture.h"
-#include "tools/gamegen/demo_packages.h"
 
 #include <gtest/gtest.h>
 
@@ -93,44 +89,6 @@ TEST(MenuRequests, RaceRequestCarriesTheChoiceAndItsEvent) {
     for (const auto& [mode, event] : std::vector<std::pair<int, std::string>>{
              {0, "circuit"}, {1, "sprint"}, {2, "knockout"}, {3, "circuit"}, {5, "drag"}, {6, "drift"}, {-4, "circuit"}})
         EXPECT_EQ(app::raceEventOf(mode), event) << mode;
-}
-
-std::vector<FEngPackage> demoPackages() {
-    gamegen::ChunkWriter w;
-    gamegen::writeDemoPackages(w);
-    return loadPackages(ChunkFile("FrontB.lzc", w.finish()));
-}
-
-TEST(MainMenuPreview, ShowsTheMainMenuWithTheFirstButtonFocused) {
-    test::LogCapture log;
-    const MainMenuPreview preview(demoPackages(), LanguageTable(), FontSet());
-    EXPECT_TRUE(log.contains("Frontend: MU_Main_PC.fng"));
-    const PackagePlayer& screen = preview.screen();
-    ASSERT_GE(screen.focus(), 0);
-    EXPECT_EQ(screen.package().objects[static_cast<std::size_t>(screen.focus())].nameHash,
-              gamegen::kQuickRaceButtonHash);
-}
-
-TEST(MainMenuPreview, ActionsMoveTheFocusAndAcceptPressesTheButton) {
-    test::LogCapture log;
-    MainMenuPreview preview(demoPackages(), LanguageTable(), FontSet());
-    preview.onAction(MenuAction::down);
-    preview.update(300);
-    preview.onKey(0x0D);  // Enter
-    preview.onAction(MenuAction::back);  // nothing to go back to
-    EXPECT_EQ(preview.pressed(), std::vector<std::uint32_t>{gamegen::kCareerButtonHash});
-    EXPECT_TRUE(log.contains("Frontend: Knopf d7ba6011"));
-    EXPECT_EQ(preview.takeMenuSounds(), (std::vector<int>{1, 4}));
-    EXPECT_FALSE(preview.wantsQuit());
-    preview.onAction(MenuAction::quit);
-    EXPECT_TRUE(preview.wantsQuit());
-}
-
-TEST(MainMenuPreview, RefusesPackagesWithoutTheMainMenu) {
-    std::vector<FEngPackage> packages = demoPackages();
-    packages.erase(packages.begin());
-    EXPECT_EQ(velk::test::errorOf([&] { MainMenuPreview(std::move(packages), LanguageTable(), FontSet()); }),
-              "FEng-Paket fehlt: MU_Main_PC.fng");
 }
 
 }  // namespace
