@@ -22,7 +22,8 @@ namespace velk::gamegen {
 namespace {
 
 // The front end's value of a track: one bit per quick-race mode number the
-// track offers (0 circuit, 1 sprint, 2 knockout, 3, 5 drag, 6 drift).
+// track offers (0 circuit, 1 sprint, 2 knockout, 3, 5 drag, 6 drift). No
+// track offers mode 3, so the mode screen leaves it out.
 constexpr std::int32_t modes(std::initializer_list<int> numbers) {
     std::int32_t bits = 0;
     for (int n : numbers) bits |= 1 << n;
@@ -42,7 +43,7 @@ TrackEntry track(std::int16_t number, std::string name, std::string region, std:
 
 std::vector<TrackEntry> demoTracks() {
     return {
-        track(1001, "Nordring", "NORD", modes({0, 1, 2, 3})),
+        track(1001, "Nordring", "NORD", modes({0, 1, 2})),
         track(1002, "Hafenkante", "HAFEN", modes({0, 1, 5})),
         track(1003, "Altstadt", "ALTSTADT", modes({0, 6})),
         track(1004, "Bergstrasse", "NORD", modes({1, 5})),

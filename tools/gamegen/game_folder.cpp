@@ -4,6 +4,7 @@
 #include "tools/gamegen/demo_city.h"
 #include "tools/gamegen/demo_database.h"
 #include "tools/gamegen/demo_fonts.h"
+#include "tools/gamegen/demo_menu_scene.h"
 #include "tools/gamegen/demo_movies.h"
 #include "tools/gamegen/demo_packages.h"
 #include "tools/gamegen/demo_sounds.h"
@@ -47,7 +48,9 @@ void writeDemoGame(const std::filesystem::path& root) {
     writeDemoFrontEndTables(frontEnd);
     writeDemoFrontEndTextures(frontEnd);
     writeDemoPackages(frontEnd);
+    writeDemoMenuSceneModels(frontEnd);
     writeJdlzGameFile(root, "FrontEnd\\FrontB.lzc", frontEnd.finish());
+    writeDemoRoadSegmentFile(root);
 
     // The track bundle again, now with the city around its routes.
     writeDemoCity(root);
