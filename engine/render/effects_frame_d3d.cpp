@@ -24,10 +24,12 @@ constexpr DWORD kTaps = 4;
 }  // namespace
 
 bool EffectsFrame::makeProgram() {
-    if (vertexShader_ && pixelShader_ && declaration_) return true;
+    if (vertexShader_ && pixelShader_ && copyShader_ && declaration_) return true;
     const ShaderProgramCode& code = postProgramCode();
+    const ShaderProgramCode& copy = postCopyProgramCode();
     return SUCCEEDED(device_->CreateVertexShader(reinterpret_cast<const DWORD*>(code.vertex), vertexShader_.put())) &&
            SUCCEEDED(device_->CreatePixelShader(reinterpret_cast<const DWORD*>(code.pixel), pixelShader_.put())) &&
+           SUCCEEDED(device_->CreatePixelShader(reinterpret_cast<const DWORD*>(copy.pixel), copyShader_.put())) &&
            SUCCEEDED(device_->CreateVertexDeclaration(kPostDeclaration, declaration_.put()));
 }
 
@@ -91,7 +93,6 @@ bool EffectsFrame::begin(std::uint32_t clearColour) {
 // extras, clamped linear sampling on all four samplers.
 void EffectsFrame::postStates() {
     device_->SetVertexShader(vertexShader_.get());
-    device_->SetPixelShader(pixelShader_.get());
     device_->SetVertexDeclaration(declaration_.get());
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -116,8 +117,9 @@ void EffectsFrame::postStates() {
 void EffectsFrame::pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width,
                         std::uint32_t height, const TapOffsets& taps, const TapWeights& weights) {
     device_->SetRenderTarget(0, target);
-    for (DWORD stage = 0; stage < kTaps; ++stage)
-        device_->SetTexture(stage, stage == 0 || weights[stage] != 0 ? source : nullptr);
+    const bool firstTapOnly = weights[1] == 0 && weights[2] == 0 && weights[3] == 0;
+    device_->SetPixelShader(firstTapOnly ? copyShader_.get() : pixelShader_.get());
+    for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, stage == 0 || !firstTapOnly ? source : nullptr);
     device_->SetPixelShaderConstantF(0, weights.data(), 1);
     const PostQuad quad = postQuad(width, height, taps);
     device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(PostVertex));

@@ -41,8 +41,9 @@ private:
     bool makeProgram();
     bool makeTargets(std::uint32_t width, std::uint32_t height);
     void postStates();
-    // One full-target pass of the post program: every sampler reads `source`
-    // unless the weights leave taps 1..3 out, which are then unbound.
+    // One full-target pass of the post program: every sampler reads `source`;
+    // with weights that leave taps 1..3 out, the copy program reads tap 0
+    // alone and the other samplers are unbound.
     void pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width, std::uint32_t height,
               const TapOffsets& taps, const TapWeights& weights);
 
@@ -51,6 +52,7 @@ private:
     TargetSizes sizes_;
     ComPtr<IDirect3DVertexShader9> vertexShader_;
     ComPtr<IDirect3DPixelShader9> pixelShader_;
+    ComPtr<IDirect3DPixelShader9> copyShader_;  // tap 0 alone
     ComPtr<IDirect3DVertexDeclaration9> declaration_;
     ComPtr<IDirect3DTexture9> scene_;
     ComPtr<IDirect3DTexture9> half_[2];

@@ -190,6 +190,13 @@ constexpr std::uint32_t kPostPs[] = {
     0x02000001, 0x800F0800, 0x80E40000, 0x0000FFFF,
 };
 
+constexpr std::uint32_t kPostCopyPs[] = {
+    0xFFFF0200, 0x0200001F, 0x80000000, 0xB0030000, 0x0200001F, 0x90000000,
+    0xA00F0800, 0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800, 0x03000005,
+    0x800F0000, 0x80E40000, 0xA0000000, 0x02000001, 0x800F0800, 0x80E40000,
+    0x0000FFFF,
+};
+
 }  // namespace
 
 const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode() {
@@ -205,6 +212,11 @@ const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode() {
 
 const ShaderProgramCode& postProgramCode() {
     static const ShaderProgramCode code{kPostVs, std::size(kPostVs), kPostPs, std::size(kPostPs)};
+    return code;
+}
+
+const ShaderProgramCode& postCopyProgramCode() {
+    static const ShaderProgramCode code{kPostVs, std::size(kPostVs), kPostCopyPs, std::size(kPostCopyPs)};
     return code;
 }
 

@@ -20,7 +20,9 @@ struct ShaderProgramCode {
 // Programs 0 unlit, 1 mirror, 2 lamp, 3 lamp and mirror, 4 skinned.
 const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode();
 
-// The race's four-tap post program (its effects frame).
+// The race's four-tap post program (its effects frame), and the same with a
+// pixel side that reads tap 0 alone, for copies.
 const ShaderProgramCode& postProgramCode();
+const ShaderProgramCode& postCopyProgramCode();
 
 }  // namespace velk

@@ -8,6 +8,8 @@ from winetest import Bitmap, main, run_program, windows_path
 
 SOURCES = Path(os.environ["VELK_SOURCE_DIR"]) / "engine" / "render" / "shaders"
 FILES = ["unlit", "mirror", "lamp", "lamp_mirror", "skinned", "post"]
+# Pixel sides without a vertex side of their own.
+PIXEL_ONLY = ["post_copy"]
 
 # Cell centres (x, y) in the 500 x 200 frame and the colour each program must give.
 CELLS = [
@@ -40,6 +42,8 @@ class ShaderPrograms(unittest.TestCase):
         for name in FILES:
             for suffix in ("vsh", "psh"):
                 self.assertIn(f"Shader {name}.{suffix}: gleich", lines, self.probe.log)
+        for name in PIXEL_ONLY:
+            self.assertIn(f"Shader {name}.psh: gleich", lines, self.probe.log)
 
 
 if __name__ == "__main__":

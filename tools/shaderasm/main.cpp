@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -20,9 +21,11 @@ int main(int argc, char** argv) {
                "#include \"engine/render/shader_code.h\"\n\nnamespace velk {\nnamespace {\n\n";
         std::vector<velk::shaderasm::ProgramFiles> programs(velk::shaderasm::kProgramFiles.begin(),
                                                             velk::shaderasm::kProgramFiles.end());
-        programs.push_back(velk::shaderasm::kPostProgramFiles);
+        for (const auto& post : velk::shaderasm::kPostPrograms) programs.push_back(post.files);
+        std::set<std::string> written;  // programs may share a side
         for (const auto& program : programs) {
             for (const char* file : {program.vertex, program.pixel}) {
+                if (!written.insert(file).second) continue;
                 const std::string source = velk::shaderasm::readSource(argv[1], file);
                 std::vector<std::uint32_t> tokens;
                 try {
@@ -46,12 +49,14 @@ int main(int argc, char** argv) {
             const std::string ps = velk::shaderasm::arrayName(program.pixel);
             out << "        {" << vs << ", std::size(" << vs << "), " << ps << ", std::size(" << ps << ")},\n";
         }
-        const std::string vs = velk::shaderasm::arrayName(velk::shaderasm::kPostProgramFiles.vertex);
-        const std::string ps = velk::shaderasm::arrayName(velk::shaderasm::kPostProgramFiles.pixel);
-        out << "    }};\n    return code;\n}\n\nconst ShaderProgramCode& postProgramCode() {\n"
-               "    static const ShaderProgramCode code{"
-            << vs << ", std::size(" << vs << "), " << ps << ", std::size(" << ps << ")};\n"
-               "    return code;\n}\n\n}  // namespace velk\n";
+        out << "    }};\n    return code;\n}\n";
+        for (const auto& post : velk::shaderasm::kPostPrograms) {
+            const std::string vs = velk::shaderasm::arrayName(post.files.vertex);
+            const std::string ps = velk::shaderasm::arrayName(post.files.pixel);
+            out << "\nconst ShaderProgramCode& " << post.function << "() {\n    static const ShaderProgramCode code{" << vs
+                << ", std::size(" << vs << "), " << ps << ", std::size(" << ps << ")};\n    return code;\n}\n";
+        }
+        out << "\n}  // namespace velk\n";
         std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
         file << out.str();
         if (!file) throw std::runtime_error(std::string("cannot write ") + argv[2]);

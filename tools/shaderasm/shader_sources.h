@@ -22,8 +22,17 @@ inline constexpr std::array<ProgramFiles, 5> kProgramFiles{{
     {"skinned.vsh", "skinned.psh"},
 }};
 
-// The four-tap program of the race's effects frame.
-inline constexpr ProgramFiles kPostProgramFiles{"post.vsh", "post.psh"};
+// The race's effects frame: the four-tap program, and the same vertex side
+// with a pixel side that reads tap 0 alone; each under the name of the
+// function that hands it out.
+struct NamedProgram {
+    const char* function;
+    ProgramFiles files;
+};
+inline constexpr std::array<NamedProgram, 2> kPostPrograms{{
+    {"postProgramCode", {"post.vsh", "post.psh"}},
+    {"postCopyProgramCode", {"post.vsh", "post_copy.psh"}},
+}};
 
 inline std::string readSource(const std::string& folder, const std::string& file) {
     std::ifstream in(folder + "/" + file, std::ios::binary);

@@ -17,7 +17,8 @@ TEST(ShaderCode, CommittedTokensMatchTheirSources) {
     std::vector<std::pair<shaderasm::ProgramFiles, ShaderProgramCode>> programs;
     for (std::size_t i = 0; i < kWorldProgramCount; ++i)
         programs.emplace_back(shaderasm::kProgramFiles[i], worldProgramCode()[i]);
-    programs.emplace_back(shaderasm::kPostProgramFiles, postProgramCode());
+    programs.emplace_back(shaderasm::kPostPrograms[0].files, postProgramCode());
+    programs.emplace_back(shaderasm::kPostPrograms[1].files, postCopyProgramCode());
     for (const auto& [files, code] : programs) {
         const Tokens vs = assemble(shaderasm::readSource(VELK_SHADER_DIR, files.vertex));
         const Tokens ps = assemble(shaderasm::readSource(VELK_SHADER_DIR, files.pixel));

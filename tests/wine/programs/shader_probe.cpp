@@ -63,7 +63,8 @@ void compareWithSystemAssembler(const std::string& folder) {
     std::vector<std::pair<shaderasm::ProgramFiles, ShaderProgramCode>> programs;
     for (std::size_t i = 0; i < kWorldProgramCount; ++i)
         programs.emplace_back(shaderasm::kProgramFiles[i], worldProgramCode()[i]);
-    programs.emplace_back(shaderasm::kPostProgramFiles, postProgramCode());
+    programs.emplace_back(shaderasm::kPostPrograms[0].files, postProgramCode());
+    programs.emplace_back(shaderasm::kPostPrograms[1].files, postCopyProgramCode());
     for (const auto& [files, code] : programs) {
         for (int part = 0; part < 2; ++part) {
             const char* file = part == 0 ? files.vertex : files.pixel;
