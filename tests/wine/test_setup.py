@@ -5,6 +5,7 @@ locked program file; the removal of the setup's own copy; and nothing changed
 outside the root. The tests run one after another: the test key has a fixed
 name, and each test deletes what it adds."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -38,9 +39,14 @@ def prefix():
 def run(exe, *args, cwd=None, timeout=300):
     environment = dict(os.environ)
     environment.pop("VELK_BACKGROUND", None)
-    result = subprocess.run([str(WINE_RUN), str(exe), *args], env=environment, cwd=cwd or WORK,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-    return result.returncode, result.stdout.decode("utf-8", "replace")
+    # Output goes to a file, not a pipe: Wine's helper processes started during
+    # a run may outlive it (while another program keeps the prefix busy) and
+    # would hold a pipe open until they end.
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run([str(WINE_RUN), str(exe), *args], env=environment, cwd=cwd or WORK,
+                                stdout=output, stderr=subprocess.STDOUT, timeout=timeout)
+        output.seek(0)
+        return result.returncode, output.read().decode("utf-8", "replace")
 
 
 def reg(*args):
@@ -48,15 +54,23 @@ def reg(*args):
 
 
 def reg_values(key):
-    """{name: (type, text)} of a key, or None when it does not exist."""
-    code, text = reg("query", key)
-    if code != 0:
+    """{name: (type, text)} of a key, or None when it does not exist. Read from
+    an export, which is UTF-16 whatever the console's code page."""
+    export = WORK / "key.reg"
+    export.unlink(missing_ok=True)
+    code, _ = reg("export", key, windows_path(export), "/y")
+    if code != 0 or not export.exists():
         return None
     values = {}
-    for line in text.splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) >= 2 and parts[1].startswith("REG_"):
-            values[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
+    for line in export.read_text(encoding="utf-16").splitlines():
+        match = re.fullmatch(r'"((?:[^"\\]|\\.)*)"=(?:"((?:[^"\\]|\\.)*)"|dword:([0-9a-f]{8}))', line)
+        if not match:
+            continue
+        name = re.sub(r"\\(.)", r"\1", match[1])
+        if match[3] is not None:
+            values[name] = ("REG_DWORD", hex(int(match[3], 16)))
+        else:
+            values[name] = ("REG_SZ", re.sub(r"\\(.)", r"\1", match[2]))
     return values
 
 
@@ -163,6 +177,51 @@ class Setup(unittest.TestCase):
         out.unlink()
         return text
 
+    def test_install_launch_and_remove_change_nothing_outside_the_root(self):
+        self.assertIsNone(reg_values(REAL_KEY))
+        before = snapshot()
+        code, log = self.install("/desktop")
+        self.assertEqual(code, 0, log)
+        app = windows_path(self.app)
+        self.assertEqual(log, ["trevok-setup 0.3.0 started", f"Installing to {app}, game {windows_path(self.game)}",
+                               "Installed", "Done, exit code 0"])
+        self.assertEqual((self.app / "velk.exe").read_bytes(), self.engine)
+        self.assertEqual((self.app / "trevok-launcher.exe").read_bytes(), self.launcher)
+        self.assertEqual((self.app / SETUP).read_bytes(), self.setup_exe.read_bytes())
+        for folder in (self.root / "startmenu" / "trevok", self.root / "desktop"):
+            self.assertEqual(self.link(folder / "trevok.lnk"),
+                             [app + "\\trevok-launcher.exe", app, app + "\\trevok-launcher.exe,0", "Kaldora (trevok)"])
+        root = windows_path(self.root)
+        self.assertEqual(reg_values(APPS_KEY), {
+            "DisplayName": ("REG_SZ", "trevok"),
+            "DisplayVersion": ("REG_SZ", "0.3.0"),
+            "Publisher": ("REG_SZ", "trevok"),
+            "DisplayIcon": ("REG_SZ", app + "\\velk.exe"),
+            "InstallLocation": ("REG_SZ", app),
+            "UninstallString": ("REG_SZ", f'"{app}\\{SETUP}" /uninstall /testroot "{root}"'),
+            "QuietUninstallString": ("REG_SZ", f'"{app}\\{SETUP}" /S /uninstall /testroot "{root}"'),
+            "GameDir": ("REG_SZ", windows_path(self.game)),
+            "NoModify": ("REG_DWORD", "0x1"),
+            "NoRepair": ("REG_DWORD", "0x1"),
+        })
+
+        # The installed launcher runs from its folder and keeps its log there.
+        code, _ = run(self.app / "trevok-launcher.exe", "-quit", cwd=self.app)
+        self.assertEqual(code, 0)
+        self.assertTrue((self.app / "launcher.log").exists())
+        (self.app / "velk.ini").write_text("[display]\n")
+
+        code, log = self.remove()
+        self.assertEqual(code, 0, log)
+        self.assertEqual(log, ["trevok-setup 0.3.0 started", f"Uninstalling from {app}", "Uninstalled",
+                               "Done, exit code 0"])
+        self.assertIsNone(reg_values(APPS_KEY))
+        self.assertIsNone(reg_values(TEST_KEY))
+        # The player's settings stay, with the folder; everything else is gone.
+        self.assertEqual(sorted(p.relative_to(self.root).as_posix() for p in self.root.rglob("*")),
+                         ["app", "app/velk.ini", "desktop", "startmenu"])
+        self.assertEqual(snapshot(), before)
+
     def test_switch_cases_and_refused_installs(self):
         code, log = self.setup("/s", "/GAME", windows_path(self.game), "/TestRoot", windows_path(self.root), "/DESKTOP")
         self.assertEqual(code, 0, log)
@@ -188,6 +247,32 @@ class Setup(unittest.TestCase):
                 self.assertEqual(log, ["trevok-setup 0.3.0 started", line, f"Done, exit code {expected}"])
                 self.assertEqual(list(other.iterdir()), [])
                 self.assertEqual(snapshot(), before)
+
+    def test_a_locked_program_stops_install_and_removal(self):
+        self.assertEqual(self.install()[0], 0)
+        ready, release = self.root / "locked", self.root / "release"
+        locker = subprocess.Popen([str(WINE_RUN), str(TEST_BIN / PROBE), "lock", windows_path(self.app / "velk.exe"),
+                                   windows_path(ready), windows_path(release)])
+        try:
+            deadline = time.monotonic() + 60
+            while not ready.exists():
+                self.assertLess(time.monotonic(), deadline, "the file was not locked")
+                time.sleep(0.2)
+            app = windows_path(self.app)
+            code, log = self.install()
+            self.assertEqual(code, 1, log)
+            self.assertIn(f"Error: Could not write to {app}. Is the game or the launcher still running?", log)
+            code, log = self.remove()
+            self.assertEqual(code, 1, log)
+            self.assertIn(f"Error: Could not remove {app}\\velk.exe. Is the game or the launcher still running?", log)
+            self.assertEqual(reg_values(APPS_KEY)["GameDir"], ("REG_SZ", windows_path(self.game)))
+            self.assertTrue((self.root / "startmenu" / "trevok" / "trevok.lnk").exists())
+            self.assertTrue((self.app / SETUP).exists())
+        finally:
+            release.write_text("")
+            locker.wait(timeout=60)
+        self.assertEqual(self.remove()[0], 0)
+        self.assertFalse(self.app.exists())
 
     def test_the_installed_copy_installs_over_itself_and_removes_itself(self):
         self.assertEqual(self.install()[0], 0)

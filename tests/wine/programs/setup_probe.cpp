@@ -3,7 +3,7 @@
 //     shell's link object: target, working folder, icon and description, one
 //     per line as UTF-8.
 //   setup_probe lock <file> <ready> <release>: holds <file> open without
-//     sharing, writes <ready>, and lets go once <release> exists (60 s at most).
+//     sharing, writes <ready>, and lets go once <release> exists (5 minutes at most).
 #include "common/wide_text.h"
 
 #include <windows.h>
@@ -47,7 +47,7 @@ int holdLocked(const wchar_t* path, const wchar_t* ready, const wchar_t* release
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     std::ofstream(ready) << "locked\n";
-    for (int i = 0; i < 600 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    for (int i = 0; i < 3000 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
     CloseHandle(file);
     return 0;
 }
