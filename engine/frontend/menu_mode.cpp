@@ -1,6 +1,7 @@
 #include "engine/frontend/menu_mode.h"
 
 #include "common/log.h"
+#include "engine/audio/audio_system.h"
 #include "engine/career/career.h"
 #include "engine/frontend/d3d_quad_device.h"
 #include "engine/render/d3d9_device.h"
@@ -22,15 +23,20 @@ MenuMode::MenuMode(AppContext& context, const ModeRequest& request)
     const std::string& folder = context.options.dataFolder;
     textures_ = frontendTextures(device_, folder);
     frontEnd_ = std::make_unique<frontend::FrontEnd>(frontend::loadFrontEndData(folder, "English"), context.career);
+    try {
+        scene_ = std::make_unique<MenuScene>(device_, folder);
+    } catch (const std::exception& error) {
+        logLine("Menü: keine Hintergrundszene (%s)", error.what());
+    }
     if (request.openCareer && context.career) frontEnd_->showScreen(frontend::kScreenCareerMenu);
-    // The background scene and the menu music join here once their parts
-    // exist; the menu runs without them.
+    context_.audio.enterMenu();
     context_.window.resetClicks();
     logLine("Menü: Hauptmenü geladen");
 }
 
 MenuMode::~MenuMode() {
     border_.release();
+    scene_.reset();
     frontEnd_.reset();
     textures_.reset();
 }
@@ -64,8 +70,11 @@ void MenuMode::update(float dt) {
     for (const int key : kMenuKeys)
         if (window.takeClick(key)) frontEnd_->onKey(key);
     frontEnd_->update(dt * 1000.0f);
-    // Menu sounds wait for the sound boards; until then they are dropped.
-    frontEnd_->takeMenuSounds();
+    for (const int sound : frontEnd_->takeMenuSounds()) context_.audio.menuSound(sound);
+    const int screen = frontEnd_->screen();
+    camera_.want(menuShot(screen, 0));
+    camera_.advance(dt);
+    if (scene_) scene_->advance(dt, menuRoadSpeed(screen));
     window.escapeCloses = frontEnd_->escapeCloses();
     takeDecisions();
 }
@@ -91,6 +100,7 @@ void MenuMode::takeDecisions() {
 
 void MenuMode::draw() {
     const RectF picture = context_.display.presentedRect(context_.device);
+    if (scene_) scene_->drawShot(context_.device, camera_.current(), picture);
     frontend::StoreTextures textures(*textures_);
     frontend::D3DQuadDevice quads(device_, *textures_);
     frontEnd_->draw(quads, textures, picture);

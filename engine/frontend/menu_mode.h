@@ -7,6 +7,7 @@
 #include "engine/frontend/front_end.h"
 #include "engine/frontend/menu_input.h"
 #include "engine/render/border_painter.h"
+#include "engine/render/menu_scene.h"
 #include "engine/render/texture_store.h"
 
 #include <memory>
@@ -34,6 +35,8 @@ private:
     std::unique_ptr<TextureStore> textures_;
     std::unique_ptr<frontend::FrontEnd> frontEnd_;
     frontend::KeyScript keys_;
+    std::unique_ptr<MenuScene> scene_;  // none when it could not be loaded
+    ShotBlend camera_{kWideShot};
     BorderPainter border_;
 };
 

@@ -203,8 +203,8 @@ ObjectSpec demoImage(const std::string& name, std::uint32_t id, std::uint32_t ar
 PackageSpec demoPackageNamed(const std::string& name) { return packageNamed(name); }
 
 PackageSpec demoMainMenu() {
+    // No backdrop: the road scene shows around the panel.
     PackageSpec p = packageNamed("MU_Main_PC.fng");
-    p.objects.push_back(backdrop(1));
 
     // The title pulses for ever; it takes the language file's game title.
     p.objects.push_back(group("Header", 2, 0, -165));

@@ -84,9 +84,17 @@ TEST(DemoPackages, MainMenuDrawsItsPanelButtonsAndLabels) {
     EXPECT_TRUE(textures.count(nameHashUpper("FE_HIGHLIGHT")));
     EXPECT_TRUE(textures.count(nameHashUpper("FE_PANEL_METAL")));
     EXPECT_FALSE(textures.count(0));  // every image names its texture
-    // The backdrop first, across the whole picture.
-    EXPECT_FLOAT_EQ(quads.front().corners[0].x, -0.5f);
-    EXPECT_FLOAT_EQ(quads.front().corners[2].y, 479.5f);
+    // No backdrop: the panel is drawn first and nothing covers the whole
+    // picture, so the road scene shows around the panel.
+    EXPECT_EQ(quads.front().texture, nameHashUpper("FE_PANEL_METAL"));
+    for (const Quad& q : quads) {
+        float left = 640, right = 0, top = 480, bottom = 0;
+        for (const auto& c : q.corners) {
+            left = std::min(left, c.x), right = std::max(right, c.x);
+            top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+        }
+        EXPECT_FALSE(left <= 0 && right >= 639 && top <= 0 && bottom >= 479) << q.texture;
+    }
     // QUICK RACE, CAREER, CUSTOMIZE, OPTIONS, ONLINE: 37 letters in the large font.
     const std::size_t largeGlyphs = static_cast<std::size_t>(
         std::count_if(quads.begin(), quads.end(), [&](const Quad& q) { return q.texture == large->textureHash; }));
