@@ -1,6 +1,8 @@
 #include "engine/audio/audio_system.h"
 
 #include "common/log.h"
+#include "common/paths.h"
+#include "engine/audio/pcm_source.h"
 
 #include <algorithm>
 #include <exception>
@@ -24,9 +26,16 @@ AudioSystem::AudioSystem(std::string gameFolder, bool silent, const OutputOpener
         return;
     }
     applyVolumes();
+    music_ = std::make_unique<MusicPlayer>(*mixer_, playlist_, [this](int song) { return openSong(song); });
+    menuBoard_ = std::make_unique<SoundBoard>(*mixer_, menuBankPaths(gameFolder_));
+    // Decoded ahead, so the first menu sound does not wait for its bank.
+    menuBoard_->sound(menuSoundId(0));
 }
 
 AudioSystem::~AudioSystem() {
+    raceBoard_.reset();
+    menuBoard_.reset();
+    music_.reset();
     if (mixer_) mixer_->stopAll();
     mixer_.reset();
 }
@@ -34,6 +43,65 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::frame() {
     if (!mixer_) return;
     for (const std::string& message : mixer_->takeMessages()) logLine("%s", message.c_str());
+    perFrame();
+}
+
+void AudioSystem::perFrame() {
+    if (music_) music_->perFrame();
+}
+
+std::unique_ptr<PcmSource> AudioSystem::openSong(int song) {
+    if (!musicBank_)
+        musicBank_ = openStreamBank(joinPath(joinPath(gameFolder_, "SNDSTREAMS"), "STRM_Music_UG0_MB.ast"));
+    return std::make_unique<StreamSource>(musicBank_, static_cast<std::uint32_t>(song + 1), false);
+}
+
+void AudioSystem::dropRace() {
+    raceBoard_.reset();
+    raceState_ = RaceSoundState{};
+}
+
+void AudioSystem::enterMenu() {
+    dropRace();
+    if (music_) music_->play(kMenuMusic, 0.6f);
+}
+
+void AudioSystem::menuSound(int n) {
+    if (menuBoard_) menuBoard_->execute({kPlayOnce, 0, menuSoundId(n), 0.8f, 1.0f});
+}
+
+void AudioSystem::enterRace(const RaceSoundSetup& setup) {
+    dropRace();
+    if (!mixer_) return;
+    music_->play(kRaceMusic, 0.35f);
+    raceBoard_ = std::make_unique<SoundBoard>(*mixer_, raceBankPaths(gameFolder_, setup));
+    raceBoard_->sound(soundId(0, 1));
+    raceBoard_->sound(soundId(0, 5));
+    constexpr int kPreloaded[][2] = {{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 6}, {6, 1}, {7, 3}};
+    for (const auto& [bank, count] : kPreloaded)
+        for (int k = 1; k <= count; ++k) raceBoard_->sound(soundId(bank, k));
+    logLine("Ton: Auto %d, Motor %d, Reifen %d, Nitro %d%s", setup.car, setup.engineLevel, setup.tyreLevel,
+            setup.nitrousLevel, setup.drift ? ", Drift" : "");
+}
+
+void AudioSystem::raceSounds(const CarSoundInput& input, float dt) {
+    if (raceBoard_) raceBoard_->executeAll(raceSoundCommands(raceState_, input, dt));
+}
+
+void AudioSystem::leaveRace() { dropRace(); }
+
+void AudioSystem::enterMovie() {
+    dropRace();
+    if (!mixer_) return;
+    music_->stop();
+    mixer_->stopAll();
+}
+
+std::shared_ptr<Voice> AudioSystem::playMovieSound(PcmSound sound) {
+    enterMovie();
+    if (!mixer_ || sound.samples.empty()) return nullptr;
+    return mixer_->addVoice(std::make_unique<SampleSource>(std::make_shared<const PcmSound>(std::move(sound)), false),
+                            1.0f, kGroupSpeech);
 }
 
 void AudioSystem::setVolumes(const GameOptions& options) {

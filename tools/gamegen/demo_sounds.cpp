@@ -34,16 +34,19 @@ Samples beep(double seconds, double frequency, double level, double decay) {
     return out;
 }
 
-// Whole periods of a buzzing engine note, so the loop has no seam.
+// Whole periods of an engine note: the firing frequency over its first
+// harmonics, the fundamental strongest so that the pitch the race sets from
+// the revs is what the ear follows; `roughness` adds the odd harmonics of a
+// harder engine.
 Samples engineLoop(double frequency, double roughness) {
     const int period = std::max(8, static_cast<int>(kSampleRate / frequency));
     const int n = period * std::max(1, static_cast<int>(0.4 * kSampleRate / period));
     Samples out(n);
     for (int i = 0; i < n; ++i) {
-        const double phase = static_cast<double>(i % period) / period;
-        const double saw = 2.0 * phase - 1.0;
-        const double pulse = std::sin(2.0 * kPi * phase * 2.0) * roughness;
-        out[i] = toSample(9000.0 * (0.7 * saw + pulse));
+        const double w = 2.0 * kPi * static_cast<double>(i % period) / period;
+        const double note = std::sin(w) + 0.35 * std::sin(2.0 * w + 0.4) + roughness * 0.3 * std::sin(3.0 * w + 1.1) +
+                            roughness * 0.15 * std::sin(5.0 * w);
+        out[i] = toSample(9000.0 * note);
     }
     return out;
 }
@@ -68,7 +71,10 @@ BankSlot looping(BankSlot slot) {
     return withLoop(std::move(slot), 0, frames - 1);
 }
 
+bool leftOut(const std::string& path);
+
 void writeBank(const std::filesystem::path& root, const std::string& path, const std::vector<std::optional<BankSlot>>& slots) {
+    if (leftOut(path)) return;
     const std::vector<std::uint8_t> bytes = writeSampleBank(slots);
     writeGameFile(root, path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
@@ -112,7 +118,17 @@ StreamSound song(int number) {
     return sound;
 }
 
+bool leftOut(const std::string& path) {
+    const std::vector<std::string> missing = demoMissingSampleBanks();
+    return std::find(missing.begin(), missing.end(), path) != missing.end();
+}
+
 }  // namespace
+
+std::vector<std::string> demoMissingSampleBanks() {
+    return {engineFolder(2, 2) + shiftingBank(2), engineFolder(1, 3) + "C1U3_M0_ENG_MB.abk",
+            "Sound\\SKIDS\\SKIDS_DRIFT_MB.abk"};
+}
 
 std::vector<std::string> demoSampleBankPaths() {
     std::vector<std::string> paths{"Sound\\GLOBAL\\FE_COMMON_MB.abk",
@@ -129,6 +145,7 @@ std::vector<std::string> demoSampleBankPaths() {
             paths.push_back(folder + "C" + std::to_string(family) + "U" + std::to_string(stage) + "_M0_ENG_MB.abk");
             paths.push_back(folder + shiftingBank(stage));
         }
+    std::erase_if(paths, leftOut);
     return paths;
 }
 

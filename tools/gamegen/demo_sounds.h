@@ -13,6 +13,11 @@ inline constexpr int kDemoSongStreams = 27;
 
 // Every sample bank the demo writes, as game paths below the game folder.
 std::vector<std::string> demoSampleBankPaths();
+// Banks of the race board's table that the demo leaves out on purpose, so a
+// race on them shows how missing sounds are logged and skipped: the gear
+// shifts of engine family 2 at stage 2 (the first car at -tune 2), the
+// engine of family 1 at stage 3 and the drift skids on standard tyres.
+std::vector<std::string> demoMissingSampleBanks();
 inline constexpr const char* kDemoMusicBank = "SNDSTREAMS\\STRM_Music_UG0_MB.ast";
 
 void writeDemoSounds(const std::filesystem::path& root);

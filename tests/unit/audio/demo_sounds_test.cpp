@@ -1,10 +1,7 @@
 #include "engine/audio/pcm_source.h"
 #include "engine/audio/sample_bank.h"
 #include "engine/audio/stream_bank.h"
-#include "support/temp_folder.h"
-#include "tools/gamegen/demo_sounds.h"
-
-#include "common/paths.h"
+#include "demo_sounds_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +12,8 @@ namespace {
 
 class DemoSounds : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new test::TempFolder();
-        gamegen::writeDemoSounds(folder_->path());
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-    static std::string path(const std::string& relative) { return joinPath(folder_->path(), relative); }
-    static test::TempFolder* folder_;
+    static std::string path(const std::string& relative) { return test::demoSoundPath(relative); }
 };
-
-test::TempFolder* DemoSounds::folder_ = nullptr;
 
 TEST_F(DemoSounds, EveryBankLoadsAndEverySlotDecodes) {
     for (const std::string& relative : gamegen::demoSampleBankPaths()) {
