@@ -396,6 +396,16 @@ void PackagePlayer::setColour(std::int32_t i, std::uint32_t red, std::uint32_t g
     s.script = nullptr;
 }
 
+void PackagePlayer::setDataFloats(std::int32_t i, std::uint32_t first, std::initializer_list<float> values) {
+    if (!valid(i)) return;
+    ObjectState& s = states_[static_cast<std::size_t>(i)];
+    std::uint32_t word = first;
+    for (const float value : values) {
+        if (word >= kDataWords) break;
+        s.data[word++] = bitsOf(value);
+    }
+}
+
 std::vector<Notification> PackagePlayer::takeNotifications() { return std::exchange(notifications_, {}); }
 
 ObjectTransform PackagePlayer::transform(std::int32_t i) const {

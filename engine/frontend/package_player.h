@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ public:
     // Position, size and alpha; the object's script stops.
     void setPlacement(std::int32_t i, float x, float y, float width, float height, std::uint32_t alpha);
     void setColour(std::int32_t i, std::uint32_t red, std::uint32_t green, std::uint32_t blue);
+    // Floats into consecutive words of the object's data block (a gauge's turn
+    // or fill), leaving its script running; words past the block are left out.
+    void setDataFloats(std::int32_t i, std::uint32_t first, std::initializer_list<float> values);
 
     std::vector<Notification> takeNotifications();
 

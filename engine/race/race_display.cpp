@@ -201,6 +201,11 @@ DisplayState computeDisplay(const DisplayInput& in) {
     const int speed = static_cast<int>(std::clamp(std::round(in.speedKmh), 0.0f, 999.0f));
     t["3rdPersonSpeed"] = format("%lld", speed);
     t["3rdPersonGear"] = in.gear <= 0 ? "R" : in.gear == 1 ? "N" : format("%lld", in.gear - 1);
+    const float redline = std::isfinite(in.redline) && in.redline > 0 ? in.redline : DisplayInput{}.redline;
+    const float revs = std::isfinite(in.rpm) ? std::clamp(in.rpm / redline, 0.0f, 1.0f) : 0.0f;
+    s.angles["3rdPersonNeedle"] = kTachZeroDegrees + kTachSweepDegrees * revs;
+    s.fills["rpm_fill"] = revs;
+    s.fills["nos_fill"] = std::isfinite(in.nitrous) ? std::clamp(in.nitrous, 0.0f, 1.0f) : 0.0f;
 
     const int place = std::clamp(in.place, 1, 99);
     t["RacePositionNumber"] = format("%lld", place);
@@ -238,6 +243,7 @@ DisplayState computeDisplay(const DisplayInput& in) {
     t["drift_multiplier_text"] = format("X%lld", std::clamp(in.multiplier, 1, 99));
     const float slip = std::isfinite(in.slipDegrees) ? std::clamp(in.slipDegrees, -180.0f, 180.0f) : 0.0f;
     t["3rdperson_Angle_degrees"] = format("%lld", static_cast<long long>(std::lround(std::fabs(slip))));
+    s.angles["3rdperson_driftometer"] = slip + 90;
     t["Comment_DATA"] = format("GAIN X%lld WITH", std::clamp(in.multiplier + 1, 2, 99));
     t["SpeedTrap_Speed_DATA"] =
         in.gainSpeedKmh > 0 && in.gainSpeedKmh < 1000 ? format("%lld", std::lround(in.gainSpeedKmh)) : "----";
@@ -283,6 +289,8 @@ DisplayInput displayInputOf(const RaceWorld& world, std::string_view kind, const
     in.speedKmh = car.speed() * 3.6f;
     in.gear = car.gear();
     in.rpm = car.engineRpm();
+    if (car.params().redlineRpm > 0) in.redline = car.params().redlineRpm;
+    if (car.params().nitrousCapacity > 0) in.nitrous = car.nitrousLeft() / car.params().nitrousCapacity;
     in.heat = car.engineHeat();
     if (const DriftScorer* drift = world.driftScorer()) {
         in.driftTotal = std::llround(drift->totalPoints());
@@ -321,6 +329,26 @@ void RaceDisplay::startScript(std::int32_t object, std::string_view script, bool
     player_.startScript(object, nameHashUpper(script));
 }
 
+void RaceDisplay::turn(std::int32_t object, float degrees) {
+    const float half = degrees * 3.14159265f / 360.0f;
+    player_.setDataFloats(object, frontend::feng::kRotation, {0, 0, std::sin(half), std::cos(half)});
+}
+
+void RaceDisplay::fill(std::int32_t object, float share) {
+    // The bar as the package draws it, cut at its right: the left edge and the
+    // texture's left part stay where they are.
+    const auto& base = player_.package().objects[static_cast<std::size_t>(object)].data;
+    const float x = std::bit_cast<float>(base[frontend::feng::kPosition]);
+    const float width = std::bit_cast<float>(base[frontend::feng::kSize]);
+    const float u0 = std::bit_cast<float>(base[frontend::feng::kTexCoords]);
+    const float u1 = std::bit_cast<float>(base[frontend::feng::kTexCoords + 2]);
+    if (!std::isfinite(x) || !std::isfinite(width) || !std::isfinite(u0) || !std::isfinite(u1)) return;
+    const float shown = width * share;
+    player_.setDataFloats(object, frontend::feng::kPosition, {x - width / 2 + shown / 2});
+    player_.setDataFloats(object, frontend::feng::kSize, {shown});
+    player_.setDataFloats(object, frontend::feng::kTexCoords + 2, {u0 + (u1 - u0) * share});
+}
+
 void RaceDisplay::update(const DisplayInput& input, float milliseconds) {
     DisplayState next = computeDisplay(input);
     for (int g = 0; g < kDisplayGroupCount; ++g) {
@@ -333,6 +361,14 @@ void RaceDisplay::update(const DisplayInput& input, float milliseconds) {
             player_.setVisible(i, visible);
             if (!on) continue;
             if (!was) startScript(i, "FadeIn", false);
+            const auto changed = [&](const std::map<std::string, float>& now, const std::map<std::string, float>& before) {
+                const auto value = now.find(name);
+                if (value == now.end()) return false;
+                const auto old = before.find(name);
+                return first_ || !was || old == before.end() || old->second != value->second;
+            };
+            if (changed(next.angles, state_.angles)) turn(i, next.angles.at(name));
+            if (changed(next.fills, state_.fills)) fill(i, next.fills.at(name));
             const auto text = next.texts.find(name);
             if (text == next.texts.end()) continue;
             const auto old = state_.texts.find(name);

@@ -85,6 +85,7 @@ struct DisplayInput {
     float speedKmh = 0;
     int gear = 0;               // 0 reverse, 1 neutral, 2.. forward gears
     float rpm = 0, redline = 7000;
+    float nitrous = 0;          // share of the nitrous left, 0..1
     // Drift races.
     long long driftTotal = 0, driftRun = 0;
     int multiplier = 1;
@@ -104,10 +105,19 @@ struct DisplayState {
     std::array<bool, kDisplayGroupCount> visible{};
     std::map<std::string, std::string> texts;
     std::map<std::string, bool> shown;  // single objects shown or hidden inside visible groups
+    // Needles: degrees an object is turned by, clockwise on the screen.
+    std::map<std::string, float> angles;
+    // Bars: the share of an object shown from its left edge, 0..1.
+    std::map<std::string, float> fills;
     bool has(DisplayGroup g) const { return visible[static_cast<std::size_t>(g)]; }
 };
 
 DisplayState computeDisplay(const DisplayInput& input);
+
+// The tachometer's needle: this many degrees at a standing engine, swept
+// through kTachSweepDegrees up to the redline.
+inline constexpr float kTachZeroDegrees = -120;
+inline constexpr float kTachSweepDegrees = 240;
 
 // The player's values of a running race world.
 DisplayInput displayInputOf(const RaceWorld& world, std::string_view kind, const std::array<float, 4>& mapBounds);
@@ -131,6 +141,8 @@ public:
 
 private:
     void startScript(std::int32_t object, std::string_view script, bool unlessRunning);
+    void turn(std::int32_t object, float degrees);
+    void fill(std::int32_t object, float share);
     bool running(std::int32_t object, std::string_view script) const;
     std::int32_t find(std::string_view name) const { return player_.objectNamed(name); }
 

@@ -45,6 +45,16 @@ public:
         return o;
     }
 
+    // An object placed on `parent`: children are placed and sized in units of
+    // their parent's size, so on a 1 x 1 pivot they are in pixels and turn
+    // with it.
+    ObjectSpec& child(std::uint32_t parent, const std::string& name, std::uint32_t argb, float x, float y, float w,
+                      float h) {
+        ObjectSpec& o = image(name, argb, x, y, w, h, 0);
+        o.parent = parent;
+        return o;
+    }
+
     PackageSpec description;
 
 private:
@@ -81,10 +91,15 @@ void frame(Builder& b) {
 }
 
 void speedAndGear(Builder& b) {
-    b.image("3rdPersonTach", 0xC0202428, -250, 180, 110, 80);
+    b.image("3rdPersonTach", 0xC0202428, -230, 180, 150, 80);
     b.text("3rdPersonSpeed", kLargeFont, u"0", -265, 170).scripts = {fadeIn()};
     b.text("3rdPersonSpeedUnits", kSmallFont, u"KM/H", -265, 200);
     b.text("3rdPersonGear", kLargeFont, u"N", -215, 170);
+    // The needle stands on its pivot and points up at a turn of 0.
+    const std::uint32_t pivot = b.image("3rdPersonNeedle", 0xFFFFFFFF, kDemoTachPivotX, kDemoTachPivotY, 1, 1, 5).id;
+    b.child(pivot, "TachNeedleBar", kDemoNeedle, 0, -kDemoNeedleLength / 2, 3, kDemoNeedleLength);
+    b.image("rpm_fill", kDemoRpmFill, kDemoBarX, kDemoRpmBarY, kDemoBarWidth, 6, 5);
+    b.image("nos_fill", kDemoNosFill, kDemoBarX, kDemoNosBarY, kDemoBarWidth, 6, 5);
 }
 
 void map(Builder& b) {
@@ -150,8 +165,13 @@ PackageSpec demoDriftDisplay() {
     b.text("drift_multiplier_text", kLargeFont, u"X1", 95, -190).scripts = {
         script("LosingMult", 600, {colourWord(1, 255, {{0, -255}, {600, 0}})}),
         script("TooSlowToGain", 600, {colourWord(3, 255, {{0, -155}, {600, 0}})})};
-    b.image("3rdperson_driftometer", 0xC0202428, 0, 190, 100, 50);
-    b.text("3rdperson_Angle_degrees", kLargeFont, u"0", 0, 190);
+    b.image("3rdperson_DriftAngle_Meter", 0xC0202428, 0, 190, 100, 50);
+    // Turned by the slip angle + 90 degrees: the bar along the pivot's -x
+    // points up when the car does not slip.
+    const std::uint32_t pivot =
+        b.image("3rdperson_driftometer", 0xFFFFFFFF, kDemoDriftPivotX, kDemoDriftPivotY, 1, 1, 5).id;
+    b.child(pivot, "DriftNeedleBar", kDemoNeedle, -kDemoNeedleLength / 2, 0, kDemoNeedleLength, 3);
+    b.text("3rdperson_Angle_degrees", kLargeFont, u"0", -35, 195);
     b.text("Comment_DATA", kSmallFont, u"GAIN X2 WITH", 0, -145);
     b.text("SpeedTrap_Speed_DATA", kSmallFont, u"----", 0, -130);
     b.text("SlowMessage", kSmallFont, u"TOO SLOW", 0, -115, 0xFFFF6060);

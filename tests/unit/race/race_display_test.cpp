@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string>
@@ -163,6 +165,39 @@ TEST(RaceDisplayState, GroupsFollowKindAndRaceState) {
     EXPECT_TRUE(s.has(DisplayGroup::position));
 }
 
+struct GaugeCase {
+    float rpm, redline, nitrous, slip;
+    float tach, revs, nos, drift;  // needle degrees, bar shares, needle degrees
+};
+
+TEST(RaceDisplayState, GaugesTurnAndFillWithRevsNitrousAndSlip) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const GaugeCase cases[] = {
+        {0, 7000, 1, 0, -120, 0, 1, 90},
+        {3500, 7000, 0.5f, 30, 0, 0.5f, 0.5f, 120},
+        {7000, 7000, 0, -30, 120, 1, 0, 60},
+        // Past the redline and beyond a full tank the gauges stop at their ends.
+        {9000, 7000, 1.5f, 200, 120, 1, 1, 270},
+        {1750, 3500, -0.2f, -200, 0, 0.5f, 0, -90},
+        // Values that are not numbers, or no redline, leave the gauges at rest.
+        {nan, 7000, nan, nan, -120, 0, 0, 90},
+        {3500, 0, 0, 0, 0, 0.5f, 0, 90},
+    };
+    for (const GaugeCase& c : cases) {
+        DisplayInput in;
+        in.state = RaceState::Running;
+        in.rpm = c.rpm;
+        in.redline = c.redline;
+        in.nitrous = c.nitrous;
+        in.slipDegrees = c.slip;
+        const DisplayState s = computeDisplay(in);
+        EXPECT_FLOAT_EQ(s.angles.at("3rdPersonNeedle"), c.tach) << c.rpm;
+        EXPECT_FLOAT_EQ(s.fills.at("rpm_fill"), c.revs) << c.rpm;
+        EXPECT_FLOAT_EQ(s.fills.at("nos_fill"), c.nos) << c.nitrous;
+        EXPECT_FLOAT_EQ(s.angles.at("3rdperson_driftometer"), c.drift) << c.slip;
+    }
+}
+
 std::shared_ptr<const frontend::FEngPackage> demo(const gamegen::PackageSpec& description) {
     return frontend::test::packageFrom(description);
 }
@@ -307,6 +342,61 @@ TEST(RaceDisplay, DragShowsItsShiftMessageAndHeatButNoLaps) {
     in.shiftNow = true;
     display.update(in, 16);
     EXPECT_TRUE(shown(player, "ShiftMessage"));
+}
+
+// Where a point of an object's own square lands (-0.5..0.5 each way).
+std::pair<float, float> pointOf(const PackagePlayer& p, const char* name, float x, float y) {
+    const frontend::ObjectTransform t = p.transform(p.objectNamed(name));
+    const auto& d = p.state(p.objectNamed(name))->data;
+    const float w = std::bit_cast<float>(d[frontend::feng::kSize]), h = std::bit_cast<float>(d[frontend::feng::kSize + 1]);
+    return {t.x + t.xx * x * w + t.yx * y * h, t.y + t.xy * x * w + t.yy * y * h};
+}
+
+void expectNear(std::pair<float, float> got, std::pair<float, float> want, const char* what) {
+    EXPECT_NEAR(got.first, want.first, 0.01f) << what;
+    EXPECT_NEAR(got.second, want.second, 0.01f) << what;
+}
+
+TEST(RaceDisplay, NeedlesTurnOnTheirPivotsAndBarsKeepTheirLeftEdge) {
+    PackagePlayer player(demo(gamegen::demoDriftDisplay()));
+    RaceDisplay display(player);
+    DisplayInput in;
+    in.kind = "drift";
+    in.state = RaceState::Running;
+    in.rpm = 3500;
+    in.redline = 7000;
+    in.nitrous = 0.25f;
+    in.slipDegrees = 30;
+    display.update(in, 16);
+
+    const float l = gamegen::kDemoNeedleLength, pi = 3.14159265f;
+    const float driftX = gamegen::kDemoDriftPivotX, driftY = gamegen::kDemoDriftPivotY;
+    // Slip 30 degrees: turned by 120, the needle's far end 30 degrees right of up.
+    expectNear(pointOf(player, "DriftNeedleBar", -0.5f, 0), {driftX + l * std::sin(pi / 6), driftY - l * std::cos(pi / 6)},
+               "drift needle tip");
+    expectNear(pointOf(player, "DriftNeedleBar", 0.5f, 0), {driftX, driftY}, "drift needle foot");
+    // Half the redline: the tachometer's needle straight up.
+    const float tachX = gamegen::kDemoTachPivotX, tachY = gamegen::kDemoTachPivotY;
+    expectNear(pointOf(player, "TachNeedleBar", 0, -0.5f), {tachX, tachY - l}, "tach needle tip");
+
+    const float left = gamegen::kDemoBarX - gamegen::kDemoBarWidth / 2;
+    expectNear(pointOf(player, "rpm_fill", -0.5f, 0), {left, gamegen::kDemoRpmBarY}, "revs bar left");
+    expectNear(pointOf(player, "rpm_fill", 0.5f, 0), {left + gamegen::kDemoBarWidth / 2, gamegen::kDemoRpmBarY},
+               "revs bar right");
+    expectNear(pointOf(player, "nos_fill", 0.5f, 0), {left + gamegen::kDemoBarWidth / 4, gamegen::kDemoNosBarY},
+               "nitrous bar right");
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(player.state(player.objectNamed("nos_fill"))->data[frontend::feng::kTexCoords + 2]),
+                    0.25f);
+
+    // At the redline, sliding the other way; the scripts of the needles' groups run on.
+    in.rpm = 7000;
+    in.slipDegrees = -90;
+    display.update(in, 16);
+    expectNear(pointOf(player, "DriftNeedleBar", -0.5f, 0), {driftX - l, driftY}, "drift needle tip at -90");
+    expectNear(pointOf(player, "TachNeedleBar", 0, -0.5f),
+               {tachX + l * std::sin(2 * pi / 3), tachY - l * std::cos(2 * pi / 3)}, "tach needle tip at the redline");
+    expectNear(pointOf(player, "rpm_fill", 0.5f, 0), {left + gamegen::kDemoBarWidth, gamegen::kDemoRpmBarY},
+               "full revs bar");
 }
 
 TEST(RaceDisplay, CarsLandOnTheMapPlaceholder) {
