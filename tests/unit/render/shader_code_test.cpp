@@ -1,5 +1,6 @@
 #include "engine/render/shader_code.h"
 #include "tools/shaderasm/shader_assembler.h"
+#include "tools/shaderasm/program_list.h"
 #include "tools/shaderasm/shader_sources.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,7 @@ using shaderasm::assemble;
 using Tokens = std::vector<std::uint32_t>;
 
 TEST(ShaderCode, CommittedTokensMatchTheirSources) {
-    std::vector<std::pair<shaderasm::ProgramFiles, ShaderProgramCode>> programs;
-    for (std::size_t i = 0; i < kWorldProgramCount; ++i)
-        programs.emplace_back(shaderasm::kProgramFiles[i], worldProgramCode()[i]);
-    programs.emplace_back(shaderasm::kPostPrograms[0].files, postProgramCode());
-    programs.emplace_back(shaderasm::kPostPrograms[1].files, postCopyProgramCode());
-    for (const auto& [files, code] : programs) {
+    for (const auto& [files, code] : shaderasm::programsWithSources()) {
         const Tokens vs = assemble(shaderasm::readSource(VELK_SHADER_DIR, files.vertex));
         const Tokens ps = assemble(shaderasm::readSource(VELK_SHADER_DIR, files.pixel));
         EXPECT_EQ(Tokens(code.vertex, code.vertex + code.vertexTokens), vs) << files.vertex << ": run scripts/shaders";

@@ -21,6 +21,7 @@
 #include "tools/gamegen/chunk_writer.h"
 #include "tools/gamegen/model_writer.h"
 #include "tools/gamegen/texture_pack_writer.h"
+#include "tools/shaderasm/program_list.h"
 #include "tools/shaderasm/shader_sources.h"
 
 #include <windows.h>
@@ -60,12 +61,7 @@ void compareWithSystemAssembler(const std::string& folder) {
         logLine("D3DAssemble nicht vorhanden");
         return;
     }
-    std::vector<std::pair<shaderasm::ProgramFiles, ShaderProgramCode>> programs;
-    for (std::size_t i = 0; i < kWorldProgramCount; ++i)
-        programs.emplace_back(shaderasm::kProgramFiles[i], worldProgramCode()[i]);
-    programs.emplace_back(shaderasm::kPostPrograms[0].files, postProgramCode());
-    programs.emplace_back(shaderasm::kPostPrograms[1].files, postCopyProgramCode());
-    for (const auto& [files, code] : programs) {
+    for (const auto& [files, code] : shaderasm::programsWithSources()) {
         for (int part = 0; part < 2; ++part) {
             const char* file = part == 0 ? files.vertex : files.pixel;
             const std::string source = shaderasm::readSource(folder, file);
