@@ -183,6 +183,8 @@ void ResultsScreens::fillRows(const std::vector<std::vector<std::string>>& rows)
 void ResultsScreens::showResults() {
     show(ResultsScreen::results, kResultsPackage);
     logLine("Rennen: Ergebnis");
+    // A tournament's table below already counts this stage.
+    if (career_) career_->recordStageResult(outcome_.stageResults);
     std::vector<std::vector<std::string>> rows;
     if (tournament()) {
         // A tournament's stage: its places with the points they bring.

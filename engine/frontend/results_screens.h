@@ -4,6 +4,7 @@
 // menu. Each screen is a player of one package; the machine's only output is
 // the decision the race session turns into the next mode request.
 #include "common/bindings.h"
+#include "engine/career/career.h"
 #include "engine/frontend/package_player.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include <vector>
 
 namespace velk {
-class Career;
 class FontSet;
 class LanguageTable;
 }  // namespace velk
@@ -64,6 +64,8 @@ struct RaceOutcome {
     std::vector<ResultEntry> participants;
     std::vector<int> order;
     std::vector<DriverStatistics> statistics;  // empty, or one per participant
+    // A career stage's results, handed to the career when the results show.
+    std::vector<StageResult> stageResults;
     bool hasStatistics() const { return !statistics.empty() && statistics.size() == participants.size(); }
 };
 
@@ -133,7 +135,8 @@ struct ResultsResources {
 class ResultsScreens {
 public:
     // Shows the results. `career` is the career whose event is under way for
-    // a career race (its stage already recorded), else null. With an
+    // a career race, else null: the outcome's stage results are recorded in
+    // it first. With an
     // automatic time above 0 every screen acts by itself after that long.
     ResultsScreens(RaceOutcome outcome, Career* career, ResultsResources resources, float automaticSeconds = 0);
     ~ResultsScreens();

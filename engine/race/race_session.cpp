@@ -9,6 +9,7 @@
 #include "engine/data/track_list.h"
 #include "engine/input/joystick_device.h"
 #include "engine/race/race_log.h"
+#include "engine/race/race_outcome.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/display_settings.h"
 #include "engine/render/game_window.h"
@@ -31,6 +32,19 @@ constexpr int kCubeMapRefresh = 30;  // frames between two renders of the enviro
 constexpr float kResultsDelay = 4.0f;
 constexpr float kStatusInterval = 5.0f;
 constexpr float kAutomaticRaceLimit = 900.0f;
+constexpr float kAutomaticResultsTime = 1.5f;  // seconds each results screen shows in automatic runs
+
+std::optional<MenuAction> resultsActionOfKey(int key) {
+    switch (key) {
+    case VK_UP: return MenuAction::up;
+    case VK_DOWN: return MenuAction::down;
+    case VK_LEFT: return MenuAction::left;
+    case VK_RIGHT: return MenuAction::right;
+    case VK_RETURN: return MenuAction::accept;
+    case VK_BACK: return MenuAction::back;
+    default: return std::nullopt;
+    }
+}
 
 std::uint32_t nextRaceSeed() {
     static std::uint32_t counter = 0;
@@ -75,6 +89,7 @@ RaceSession::RaceSession(app::AppContext& context, const app::ModeRequest& reque
 
 RaceSession::~RaceSession() {
     // Device objects go before the store and the meshes they point into.
+    results_.reset();
     hud_.reset();
     environment_.reset();
     visuals_.clear();
@@ -195,12 +210,14 @@ void RaceSession::scriptedToken(const std::string& token) {
         return;
     }
     if (token.rfind("key:", 0) == 0) {
-        if (keyCodeForName(token.substr(4)) == 0)
-            logLine("Rennen: unbekannte Taste '%s' in -keys", token.substr(4).c_str());
+        const int key = keyCodeForName(token.substr(4));
+        if (key == 0) logLine("Rennen: unbekannte Taste '%s' in -keys", token.substr(4).c_str());
+        if (inResults_)
+            if (const std::optional<MenuAction> action = resultsActionOfKey(key)) resultsActions_.add(*action);
         return;
     }
     const std::optional<MenuAction> action = menuActionForWord(token);
-    if (inResults_ && action && (*action == MenuAction::accept || *action == MenuAction::back)) leave(Outcome::Menu);
+    if (inResults_ && action) resultsActions_.add(*action);
 }
 
 void RaceSession::handleScript(float dt) {
@@ -213,18 +230,13 @@ void RaceSession::update(float dt) {
     const Binding& pauseKeys = context_.settings.options.bindings[static_cast<std::size_t>(Action::pause)];
     const bool escape = window.isDown(VK_ESCAPE) || window.isDown(pauseKeys.firstKey) ||
                         window.isDown(pauseKeys.secondKey);
-    const bool backspace = window.isDown(VK_BACK), enter = window.isDown(VK_RETURN);
-    const bool escapePressed = escape && !escapeWasDown_, backspacePressed = backspace && !backspaceWasDown_,
-               enterPressed = enter && !enterWasDown_;
+    const bool backspace = window.isDown(VK_BACK);
+    const bool escapePressed = escape && !escapeWasDown_, backspacePressed = backspace && !backspaceWasDown_;
     escapeWasDown_ = escape;
     backspaceWasDown_ = backspace;
-    enterWasDown_ = enter;
 
     if (inResults_) {
-        // The results screens of the front end take over here once they exist;
-        // until then accept or back leaves for the menu.
-        handleScript(dt);
-        if (enterPressed || backspacePressed) leave(Outcome::Menu);
+        updateResults(dt);
         return;
     }
     if (paused_) {
@@ -257,6 +269,7 @@ void RaceSession::update(float dt) {
     logEvents();
     camera_.update(*world_->car(0).physics, dt);
     hud_->update(*world_, dt);
+    keepStatistics();
     // The car sounds are fed here once they exist.
 
     const Race& race = world_->race();
@@ -308,22 +321,65 @@ void RaceSession::addCareerOpponents(RaceWorldSetup& setup) {
     }
 }
 
-void RaceSession::finishCareerStage() {
-    if (!career_ || !context_.career || stageRecorded_) return;
-    stageRecorded_ = true;
-    context_.career->recordStageResult(stageResultsOf(world_->race(), participantKeys_));
-    // Automatic runs go on without anyone at the results.
-    if (app::isAutomaticRun(context_.options)) requestMode(context_.career->automaticContinuation());
-}
-
 void RaceSession::showResults() {
     inResults_ = true;
-    logLine("Rennen: Ergebnis");
-    finishCareerStage();
+    std::vector<std::string> names;
+    for (std::int32_t key : participantKeys_) {
+        const Participant* p = career_ && context_.career ? context_.career->participant(key) : nullptr;
+        names.push_back(p ? p->name : std::string());
+    }
+    const Race& race = world_->race();
+    std::optional<long long> driftPoints;
+    if (const DriftScorer* drift = world_->driftScorer()) driftPoints = std::llround(drift->totalPoints());
+    // Nobody waits at the results of an automatic run: each screen acts by itself.
+    const float automatic = app::isAutomaticRun(context_.options) ? kAutomaticResultsTime : 0.0f;
+    frontend::RaceOutcome outcome =
+        raceOutcomeOf(race.participants(), race.finishOrder(), participantKeys_, names, driftPoints,
+                      statistics_ ? statistics_->statistics() : std::vector<frontend::DriverStatistics>{});
+    Career* career = career_ ? context_.career : nullptr;
+    if (career) outcome.stageResults = stageResultsOf(race, participantKeys_);
+    results_ = std::make_unique<RaceResultsDisplay>(device_, context_.options.dataFolder, std::move(outcome), career,
+                                                    automatic);
+    context_.window.resetClicks();
 }
 
+void RaceSession::keepStatistics() {
+    // Only the drag gearbox judges shifts: the other races keep no statistics.
+    if (description_.kind != "drag") return;
+    if (!statistics_) statistics_.emplace(world_->cars().size());
+    for (std::size_t i = 0; i < world_->cars().size(); ++i) {
+        const CarPhysics& car = *world_->cars()[i].physics;
+        statistics_->observe(i, car.speed(), car.targetGear(), car.shiftQuality());
+    }
+}
+
+void RaceSession::updateResults(float dt) {
+    handleScript(dt);
+    for (const int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_RETURN, VK_BACK})
+        if (context_.window.takeClick(key)) resultsActions_.add(*resultsActionOfKey(key));
+    const frontend::ResultsDecision decision = results_->update(resultsActions_, dt);
+    resultsActions_ = {};
+    Career* career = context_.career;
+    switch (decision) {
+    case frontend::ResultsDecision::none: break;
+    case frontend::ResultsDecision::menu: requestMode(app::plainRequest("menu")); break;
+    case frontend::ResultsDecision::careerContinuation:
+        if (career && career->currentEvent) requestMode(career->finishEvent());
+        break;
+    case frontend::ResultsDecision::careerStage:
+        if (career && career->currentEvent) requestMode(career->stageRequest());
+        break;
+    }
+}
+
+
 void RaceSession::leave(Outcome outcome) {
-    if (outcome == Outcome::Menu) requestMode(app::plainRequest("menu"));
+    if (outcome != Outcome::Menu) return;
+    // A career race that is left ends its event: the career goes on from there.
+    if (career_ && context_.career && context_.career->currentEvent)
+        requestMode(context_.career->finishEvent());
+    else
+        requestMode(app::plainRequest("menu"));
 }
 
 void RaceSession::drawEnvironment(const WorldFrameView& view) {
@@ -411,6 +467,7 @@ void RaceSession::draw() {
         logLine("%s", effects_->statisticsLine(blur_, boost, slip).c_str());
     }
     hud_->draw(context_.display.presentedRect(context_.device));
+    if (results_) results_->draw(context_.display.presentedRect(context_.device));
 }
 
 void RaceSession::releaseDeviceResources() {

@@ -13,6 +13,7 @@
 #include "engine/race/race_script.h"
 #include "engine/race/race_setup.h"
 #include "engine/race/race_world.h"
+#include "engine/race/results_display_d3d.h"
 #include "engine/render/d3d9_world_device.h"
 #include "engine/render/effects_frame_d3d.h"
 #include "engine/render/texture_store.h"
@@ -54,8 +55,9 @@ private:
     void logEvents();
     void statusLog(float dt);
     void showResults();
+    void keepStatistics();
+    void updateResults(float dt);
     void addCareerOpponents(RaceWorldSetup& setup);
-    void finishCareerStage();
     void leave(Outcome outcome);
     void drawEnvironment(const WorldFrameView& view);
 
@@ -64,7 +66,6 @@ private:
     RaceDescription description_;
     std::optional<CareerRace> career_;          // career stages only
     std::vector<std::int32_t> participantKeys_;  // the career key of each participant
-    bool stageRecorded_ = false;
     IDirect3DDevice9* device_;
 
     // What the world reads; it lives as long as the world does.
@@ -90,6 +91,9 @@ private:
     std::vector<std::unique_ptr<CarVisual>> visuals_;  // per participant; none when the car could not be built
     std::vector<OutlineSegment> outline_;
     std::unique_ptr<RaceHud> hud_;
+    std::optional<frontend::RaceStatistics> statistics_;  // drag races only
+    std::unique_ptr<RaceResultsDisplay> results_;
+    frontend::ResultsActions resultsActions_;  // of this frame, from the keys and -keys
 
     std::unique_ptr<InputActions> input_;
     RaceScript script_;
@@ -98,7 +102,6 @@ private:
     bool inResults_ = false;
     bool escapeWasDown_ = false;
     bool backspaceWasDown_ = false;
-    bool enterWasDown_ = false;
     float sinceEnd_ = 0;
     float nextStatus_ = 5;
     double frameTimeSum_ = 0;

@@ -2,3 +2,4 @@
 
 velk_wine_test(test_menu.py)
 velk_wine_test(test_menu_scene.py)
+velk_wine_test(test_results.py)

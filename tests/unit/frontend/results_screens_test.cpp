@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,21 +221,24 @@ protected:
         career = Career(std::move(s), {}, options);
     }
 
-    // Records a stage in which the player finishes at `playerPlace`.
-    void recordStage(int playerPlace) {
+    // A stage's results in which the player finishes at `playerPlace`.
+    static std::vector<StageResult> stage(int playerPlace) {
         std::vector<StageResult> results;
         int opponent = 0;
         for (int place = 1; place <= 3; ++place) {
             const std::int32_t key = place == playerPlace ? kPlayerKey : kFirstOpponentKey + opponent++;
             results.push_back({key, place, true, 60.0 + place});
         }
-        career.recordStageResult(results);
+        return results;
     }
+    void recordStage(int playerPlace) { career.recordStageResult(stage(playerPlace)); }
 
-    RaceOutcome outcomeOf() const {
+    // The race of the current stage, whose results the screens record.
+    static RaceOutcome outcomeOf(int playerPlace) {
         RaceOutcome o;
         o.participants = {finisher("Spieler", 0, 1, 61), finisher("Jana", 100, 2, 62), finisher("Milo", 101, 3, 63)};
         o.order = {0, 1, 2};
+        o.stageResults = stage(playerPlace);
         return o;
     }
 
@@ -245,9 +249,9 @@ protected:
 TEST_F(CareerResults, TournamentStagePassesTheStandingsToAMenuOfFiveButtons) {
     velk::test::LogCapture log;
     career.startEvent(9, 1);
-    recordStage(1);
-    ResultsScreens screens(outcomeOf(), &career, {packages, nullptr});
-    // The stage's places with their points.
+    ResultsScreens screens(outcomeOf(1), &career, {packages, nullptr});
+    // The stage's places with their points, recorded in the career.
+    EXPECT_EQ(career.totalPoints(kPlayerKey), 8);
     EXPECT_EQ(textOf(screens, "Title"), u"STAGE 1 OF 3");
     EXPECT_EQ(textOf(screens, "Name_1"), u"Player");
     EXPECT_EQ(textOf(screens, "Gap_1"), u"8");
@@ -287,8 +291,7 @@ TEST_F(CareerResults, MenuButtonsActOnTheEvent) {
         career.startEvent(9, 1);
         recordStage(1);
         career.nextStage();
-        recordStage(2);
-        ResultsScreens screens(outcomeOf(), &career, {packages, nullptr});
+        ResultsScreens screens(outcomeOf(2), &career, {packages, nullptr});
         screens.update(press(MenuAction::accept), 0.1f);
         screens.update(press(MenuAction::accept), 0.1f);
         ASSERT_EQ(screens.screen(), ResultsScreen::menu);
@@ -302,13 +305,11 @@ TEST_F(CareerResults, MenuButtonsActOnTheEvent) {
 
 TEST_F(CareerResults, LastStageOfAWonTournamentOffersItsWinnings) {
     career.startEvent(9, 1);
-    for (int stage = 0; stage < 3; ++stage) {
-        if (stage > 0) {
-            ASSERT_TRUE(career.nextStage());
-        }
+    for (int driven = 0; driven < 2; ++driven) {
         recordStage(1);
+        ASSERT_TRUE(career.nextStage());
     }
-    ResultsScreens screens(outcomeOf(), &career, {packages, nullptr}, 1.5f);
+    ResultsScreens screens(outcomeOf(1), &career, {packages, nullptr}, 1.5f);
     EXPECT_EQ(screens.update(kNothing, 2.0f), ResultsDecision::none);
     EXPECT_EQ(screens.update(kNothing, 2.0f), ResultsDecision::none);
     ASSERT_EQ(screens.screen(), ResultsScreen::menu);
@@ -319,8 +320,7 @@ TEST_F(CareerResults, LastStageOfAWonTournamentOffersItsWinnings) {
 
 TEST_F(CareerResults, AutomaticRunWaitsOnEveryScreenAndContinuesTheTournament) {
     career.startEvent(9, 1);
-    recordStage(2);
-    ResultsScreens screens(outcomeOf(), &career, {packages, nullptr}, 1.5f);
+    ResultsScreens screens(outcomeOf(2), &career, {packages, nullptr}, 1.5f);
     EXPECT_EQ(screens.update(kNothing, 1.0f), ResultsDecision::none);
     EXPECT_EQ(screens.screen(), ResultsScreen::results);
     EXPECT_EQ(screens.update(kNothing, 1.0f), ResultsDecision::none);
@@ -341,9 +341,14 @@ TEST_F(CareerResults, AutomaticRunWaitsOnEveryScreenAndContinuesTheTournament) {
 TEST_F(CareerResults, OtherCareerEventsGoFromTheResultsToTheMenu) {
     velk::test::LogCapture log;
     career.startEvent(1, 0);
-    career.recordStageResult({{kPlayerKey, 1, true, 61}});
-    ResultsScreens screens(outcomeOf(), &career, {packages, nullptr}, 1.5f);
-    EXPECT_TRUE(log.contains("Rennen: Ergebnis"));
+    RaceOutcome alone = outcomeOf(1);
+    alone.stageResults = {{kPlayerKey, 1, true, 61}};
+    ResultsScreens screens(alone, &career, {packages, nullptr}, 1.5f);
+    // The results show, then the career logs the stage's places.
+    const std::vector<std::string>& lines = log.lines();
+    const auto shownAt = std::find(lines.begin(), lines.end(), "Rennen: Ergebnis");
+    ASSERT_NE(shownAt, lines.end());
+    ASSERT_NE(std::find(shownAt, lines.end(), "Karriere: Platz 1 Player (RX7), Punkte 8, gesamt 8"), lines.end());
     EXPECT_EQ(textOf(screens, "Title"), u"RESULTS");
     screens.update(kNothing, 2.0f);
     ASSERT_EQ(screens.screen(), ResultsScreen::menu);
