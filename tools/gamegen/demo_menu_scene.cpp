@@ -78,7 +78,7 @@ MeshBuilder segment(int index) {
         const float heights[] = {14, 22, 11, 30, 18};
         for (int k = 0; k < 5; ++k) {
             const float x = 20.0f * static_cast<float>(k), h = heights[(k + (index == 8 ? 2 : 0)) % 5];
-            const float y0 = side * (kKerb + 1), y1 = side * (kKerb + 16);
+            const float y0 = side * (kKerb + 6), y1 = side * (kKerb + 21);  // behind front gardens
             b.box(k % 2 ? kWindows : kFacade, kFacade, {x + 0.5f, std::min(y0, y1), 0},
                   {x + 19.5f, std::max(y0, y1), h}, 6);
         }
