@@ -94,15 +94,7 @@ public:
 
     bool available() const override { return audio_.mixer() != nullptr; }
 
-    void play(audio::PcmSound sound) override {
-        audio::Mixer* mixer = audio_.mixer();
-        if (!mixer) return;
-        mixer->stopAll();
-        if (sound.samples.empty()) return;
-        voice_ = mixer->addVoice(
-            std::make_unique<audio::SampleSource>(std::make_shared<const audio::PcmSound>(std::move(sound)), false),
-            1.0f, audio::kGroupSpeech);
-    }
+    void play(audio::PcmSound sound) override { voice_ = audio_.playMovieSound(std::move(sound)); }
 
     std::optional<double> position() const override {
         if (!voice_ || voice_->finished() || voice_->sourceRate() == 0) return std::nullopt;
@@ -125,7 +117,7 @@ MovieMode::MovieMode(AppContext& context, const ModeRequest& request)
       screen_(std::make_unique<Screen>(direct3dOf(context.device))),
       sound_(std::make_unique<Sound>(context.audio)) {
     // Nothing else sounds under a movie.
-    if (audio::Mixer* mixer = context.audio.mixer()) mixer->stopAll();
+    context.audio.enterMovie();
     context.window.escapeCloses = false;
     if (auto* window = dynamic_cast<Win32GameWindow*>(&context.window)) window->setTitle("velk");
     sequence_ = std::make_unique<MovieSequence>(request.movies, context.window, *screen_, *sound_,

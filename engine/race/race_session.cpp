@@ -4,11 +4,13 @@
 #include "common/key_names.h"
 #include "common/log.h"
 #include "common/paths.h"
+#include "engine/audio/audio_system.h"
 #include "engine/data/car_types.h"
 #include "engine/data/file_access.h"
 #include "engine/data/track_list.h"
 #include "engine/input/joystick_device.h"
 #include "engine/race/race_log.h"
+#include "engine/race/race_sounds.h"
 #include "engine/race/race_outcome.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/display_settings.h"
@@ -84,10 +86,11 @@ RaceSession::RaceSession(app::AppContext& context, const app::ModeRequest& reque
     for (const std::string& line : lines) logLine("%s", line.c_str());
     hud_ = std::make_unique<RaceHud>(device_, context_.options.dataFolder, description_.kind, description_.track,
                                      world_->race().route());
-    // The race sounds join here once they exist.
+    context_.audio.enterRace(raceSoundSetup(description_, catalog_->carTypes));
 }
 
 RaceSession::~RaceSession() {
+    context_.audio.leaveRace();
     // Device objects go before the store and the meshes they point into.
     results_.reset();
     hud_.reset();
@@ -240,6 +243,7 @@ void RaceSession::update(float dt) {
         return;
     }
     if (paused_) {
+        context_.audio.raceSounds(sounds_.take(*world_, true), dt);
         handleScript(dt);
         if (paused_ && escapePressed) resume();
         return;
@@ -270,7 +274,7 @@ void RaceSession::update(float dt) {
     camera_.update(*world_->car(0).physics, dt);
     hud_->update(*world_, dt);
     keepStatistics();
-    // The car sounds are fed here once they exist.
+    context_.audio.raceSounds(sounds_.take(*world_, false), dt);
 
     const Race& race = world_->race();
     const bool automaticRun = app::isAutomaticRun(context_.options);
@@ -286,6 +290,7 @@ void RaceSession::logEvents() {
     for (const RaceEvent& e : world_->takeEvents()) {
         const std::string line = raceEventLine(e, *world_);
         if (!line.empty()) logLine("%s", line.c_str());
+        sounds_.note(e);
         if (e.type == RaceEventType::Reset && e.participant == 0) camera_.reset();
     }
 }

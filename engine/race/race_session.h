@@ -12,6 +12,7 @@
 #include "engine/race/race_display_d3d.h"
 #include "engine/race/race_script.h"
 #include "engine/race/race_setup.h"
+#include "engine/race/race_sounds.h"
 #include "engine/race/race_world.h"
 #include "engine/race/results_display_d3d.h"
 #include "engine/render/d3d9_world_device.h"
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<InputActions> input_;
     RaceScript script_;
     RaceCamera camera_;
+    RaceSoundFeed sounds_;
     bool paused_ = false;
     bool inResults_ = false;
     bool escapeWasDown_ = false;

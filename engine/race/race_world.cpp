@@ -172,6 +172,10 @@ void RaceWorld::step() {
         } else {
             car.physics->step(controls, kWorldStep);
             car.impact = wallContacts(*car.physics);
+            if (i == 0) {
+                playerWall_.impact = std::max(playerWall_.impact, car.impact / kImpactScale);
+                playerWall_.contact = playerWall_.contact || car.impact > 0;
+            }
         }
     }
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velk {
@@ -74,6 +75,14 @@ public:
     void setPlayerControls(const DriveControls& controls) { playerControls_ = controls; }
     void setTraffic(std::unique_ptr<RaceTraffic> traffic) { traffic_ = std::move(traffic); }
 
+    // The player's walls over the steps since the last call, for the sounds:
+    // the largest impact speed (m/s) and whether any wall pushed back.
+    struct WallHits {
+        float impact = 0;
+        bool contact = false;
+    };
+    WallHits takePlayerWallHits() { return std::exchange(playerWall_, WallHits{}); }
+
     // Runs the steps due, feeds the race rules and handles stuck cars.
     void update(float dt);
     void step();
@@ -125,6 +134,7 @@ private:
     float worldTime_ = 0;
     long steps_ = 0;
     float playerImpact_ = 0;
+    WallHits playerWall_;
     bool started_ = false;
 };
 

@@ -3,3 +3,6 @@
 # The mixer on DirectSound, recorded at the ALSA device under Wine.
 velk_probe(velk-audio-probe programs/audio_probe.cpp LIBS velk_audio_win32)
 velk_wine_test(test_audio.py)
+
+# The menu's music and the race's car sounds in runs that are not background runs.
+velk_wine_test(test_game_sound.py)

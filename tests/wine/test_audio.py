@@ -62,6 +62,43 @@ class Recording:
         return (loud[0], loud[-1]) if loud else (None, None)
 
 
+def run_live(name, args, ready, linger=1.0, files=None, timeout=240):
+    """Runs velk.exe as a player would (not a background run, so it has sound),
+    copied under a name of its own into a fresh folder with the ALSA capture,
+    until a log line satisfies `ready`; after `linger` more seconds it is
+    closed by that name. Returns the exit code, the log lines and the folder."""
+    WORK.mkdir(parents=True, exist_ok=True)
+    folder = Path(tempfile.mkdtemp(prefix="velk-live-", dir=WORK))
+    exe = name + ".exe"
+    shutil.copy2(TEST_BIN / "velk.exe", folder / exe)
+    for relative, text in (files or {}).items():
+        (folder / relative).write_text(text)
+    environment = dict(os.environ)
+    environment.pop("VELK_BACKGROUND", None)
+    environment.update(capture_env(folder))
+    engine = subprocess.Popen([str(WINE_RUN), str(folder / exe), *args], env=environment, cwd=folder,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = folder / "velk.log"
+    try:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and engine.poll() is None:
+            if log.exists() and any(ready(line) for line in
+                                    log.read_text(encoding="utf-8", errors="replace").splitlines()):
+                break
+            time.sleep(0.5)
+        time.sleep(linger)
+        state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
+        taskkill = state / "prefix64/drive_c/windows/system32/taskkill.exe"
+        subprocess.run([str(WINE_RUN), str(taskkill), "/IM", exe], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        code = engine.wait(timeout=120)
+    finally:
+        if engine.poll() is None:
+            engine.kill()
+            engine.wait()
+    return code, log.read_text(encoding="utf-8").splitlines(), folder
+
+
 def probe(tone, level, seconds, with_game=False):
     WORK.mkdir(parents=True, exist_ok=True)
     args = ["-tone", str(tone), "-level", str(level), "-seconds", str(seconds)]
@@ -119,34 +156,8 @@ class EngineSound(unittest.TestCase):
     def test_a_normal_run_opens_directsound_and_ends_cleanly_when_closed(self):
         # Not a background run: no -quit, -shot or -turbo. The program gets a
         # name of its own, so closing it by name touches no other test's engine.
-        WORK.mkdir(parents=True, exist_ok=True)
-        folder = Path(tempfile.mkdtemp(prefix="velk-live-", dir=WORK))
-        exe = "velk-sound-live.exe"
-        shutil.copy2(TEST_BIN / "velk.exe", folder / exe)
-        environment = dict(os.environ)
-        environment.pop("VELK_BACKGROUND", None)
-        environment.update(capture_env(folder))
-        engine = subprocess.Popen([str(WINE_RUN), str(folder / exe), "-data", windows_path(demo_game()), "-mode", "car",
-                                   "-res", "640x480"], env=environment, cwd=folder, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        log = folder / "velk.log"
-        try:
-            deadline = time.monotonic() + 240
-            while time.monotonic() < deadline and engine.poll() is None:
-                if log.exists() and "Modus car" in log.read_text(encoding="utf-8", errors="replace"):
-                    break
-                time.sleep(0.5)
-            time.sleep(1.0)
-            state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
-            taskkill = state / "prefix64/drive_c/windows/system32/taskkill.exe"
-            subprocess.run([str(WINE_RUN), str(taskkill), "/IM", exe], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=120)
-            code = engine.wait(timeout=120)
-        finally:
-            if engine.poll() is None:
-                engine.kill()
-                engine.wait()
-        lines = log.read_text(encoding="utf-8").splitlines()
+        code, lines, folder = run_live("velk-sound-live", ["-data", windows_path(demo_game()), "-mode", "car",
+                                                           "-res", "640x480"], lambda line: "Modus car" in line)
         self.assertEqual(code, 0, lines)
         self.assertIn("Ton: DirectSound 44100 Hz 16 Bit Stereo, Puffer 500 ms, Vorlauf 100 ms", lines)
         self.assertNotIn("Ton: abgeschaltet (-mute)", lines)

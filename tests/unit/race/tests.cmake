@@ -22,3 +22,6 @@ velk_test(velk-race-display-tests SOURCES race/race_display_test.cpp
 
 # A career stage as a race description and grid, the finish order as stage results.
 velk_test(velk-race-career-tests SOURCES race/race_career_test.cpp LIBS velk_race_career)
+
+# The race's sound input record from the race world and its events.
+velk_test(velk-race-sounds-tests SOURCES race/race_sounds_test.cpp LIBS velk_race_sounds velk_gamegen velk_car_data)
