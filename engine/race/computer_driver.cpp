@@ -141,11 +141,7 @@ DriverOutput ComputerDriver::drive(const DriverState& state, float dt, bool runn
     const RoutePose aim = route_.poseAt(d + lookahead);
     const Vec3 target =
         aim.position + leftOf(aim.direction) * (settings_.laneOffset + lateralTarget + extraOffset_);
-    const Vec3 forward = state.forward;
-    const Vec3 rel = target - state.position;
-    const float ahead = rel.x * forward.x + rel.y * forward.y;
-    const float side = rel.x * -forward.y + rel.y * forward.x;
-    const float angle = std::atan2(side, ahead);
+    const float angle = groundAngleTo(state.position, state.forward, target);
 
     DriverOutput out;
     out.steer = std::clamp(angle / settings_.maxSteerAngle, -1.0f, 1.0f);

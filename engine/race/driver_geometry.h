@@ -17,4 +17,13 @@ inline float wrapAngle(float a) {
 // The unit vector to the left of a ground direction.
 inline Vec3 leftOf(const Vec3& direction) { return {-direction.y, direction.x, 0}; }
 
+// The angle on the ground plane at which `target` lies seen from `position`
+// looking along `forward`; positive to the left.
+inline float groundAngleTo(const Vec3& position, const Vec3& forward, const Vec3& target) {
+    const Vec3 rel = target - position;
+    const float ahead = rel.x * forward.x + rel.y * forward.y;
+    const float side = rel.x * -forward.y + rel.y * forward.x;
+    return std::atan2(side, ahead);
+}
+
 }  // namespace velk

@@ -12,6 +12,7 @@
 #include "engine/race/race_log.h"
 #include "engine/race/race_sounds.h"
 #include "engine/race/race_outcome.h"
+#include "engine/race/traffic_setup.h"
 #include "engine/render/d3d9_device.h"
 #include "engine/render/display_settings.h"
 #include "engine/render/game_window.h"
@@ -35,6 +36,7 @@ constexpr float kResultsDelay = 4.0f;
 constexpr float kStatusInterval = 5.0f;
 constexpr float kAutomaticRaceLimit = 900.0f;
 constexpr float kAutomaticResultsTime = 1.5f;  // seconds each results screen shows in automatic runs
+constexpr int kTrafficDetail = 0;  // the finest: the demo cars have no coarser models
 
 std::optional<MenuAction> resultsActionOfKey(int key) {
     switch (key) {
@@ -70,6 +72,7 @@ RaceSession::RaceSession(app::AppContext& context, const app::ModeRequest& reque
     if (career_) description_ = careerRaceDescription(description_, career_->stage);
     buildWorld();
     buildVisuals();
+    buildTraffic();
     camera_ = RaceCamera(collision_.get(), context_.settings.options.driveCamera == 2   ? CameraView::Bumper
                                            : context_.settings.options.driveCamera == 1 ? CameraView::Near
                                                                                          : CameraView::Far);
@@ -96,6 +99,7 @@ RaceSession::~RaceSession() {
     hud_.reset();
     environment_.reset();
     visuals_.clear();
+    trafficVisuals_.clear();
     renderer_.reset();
     city_.reset();
     worldDevice_.reset();
@@ -152,7 +156,7 @@ void RaceSession::buildWorld() {
         setup.cars.push_back(car);
     }
     world_ = std::make_unique<RaceWorld>(routes_, *collision_, tuning_, std::move(setup));
-    // Traffic joins the world here once it exists; until then every level races without it.
+    if (description_.trafficLevel > 0) roads_ = raceRoadNetwork(bundle);
 }
 
 void RaceSession::buildVisuals() {
@@ -185,6 +189,31 @@ void RaceSession::buildVisuals() {
         }
     }
     if (context_.options.walls) outline_ = collision_->wallOutline();
+}
+
+void RaceSession::buildTraffic() {
+    if (!roads_) return;
+    const CarFileSource& files = catalog_->files();
+    std::vector<TrafficModel> models = raceTrafficModels(
+        catalog_->carTypes, description_.track,
+        [&files](const std::string& car) { return trafficSkinsInFolder(files, car); },
+        [this](const TrafficModel& model, int skin) {
+            CarOptions options;
+            options.lod = kTrafficDetail;
+            options.trafficSkin = skin;
+            trafficVisuals_[{model.name, skin}] =
+                std::make_unique<CarVisual>(device_, *textures_, buildCar(*catalog_, model.name, options));
+        });
+    TrafficSetup setup;
+    setup.level = description_.trafficLevel;
+    setup.raceSeed = description_.seed;
+    setup.route = &world_->race().route();
+    const RaceWorld& world = *world_;
+    setup.trackContacts = [&world](CarPhysics& car) { return world.wallContacts(car); };
+    auto traffic = std::make_unique<TrafficSystem>(std::move(*roads_), std::move(models), *collision_, std::move(setup));
+    roads_.reset();
+    traffic_ = traffic.get();
+    world_->setTraffic(std::move(traffic));
 }
 
 void RaceSession::pause() {
@@ -429,20 +458,38 @@ void RaceSession::draw() {
     view.headlights = true;
     view.headlightSource = world_->car(0).physics->poseMatrix();
 
+    // Every car to draw with its pose and the ground below it: the race cars,
+    // then the traffic cars on the road or knocked about.
+    std::vector<const CarVisual*> shown;
     std::vector<Mat4> poses;
     std::vector<float> grounds;
-    for (const RaceCar& car : world_->cars()) {
-        poses.push_back(car.physics->poseMatrix());
-        const Vec3 at = car.physics->position();
+    const auto add = [&](const CarVisual* visual, const Mat4& pose, const Vec3& at) {
+        if (!visual) return;
+        shown.push_back(visual);
+        poses.push_back(pose);
         grounds.push_back(collision_->groundHeight(at.x, at.y).value_or(at.z - 0.5f));
+    };
+    for (std::size_t i = 0; i < world_->cars().size() && i < visuals_.size(); ++i) {
+        const CarPhysics& car = *world_->cars()[i].physics;
+        add(visuals_[i].get(), car.poseMatrix(), car.position());
+    }
+    if (traffic_) {
+        for (const TrafficCar& car : traffic_->cars()) {
+            if (car.state == TrafficState::Free || car.model < 0) continue;
+            const auto found =
+                trafficVisuals_.find({traffic_->models()[static_cast<std::size_t>(car.model)].name, car.skin});
+            if (found != trafficVisuals_.end()) {
+                const Mat4 pose = traffic_->poseMatrix(car);
+                add(found->second.get(), pose, Vec3{pose.m[12], pose.m[13], pose.m[14]});
+            }
+        }
     }
     view.reflectionHook = [&] {
-        for (std::size_t i = 0; i < visuals_.size(); ++i)
-            if (visuals_[i]) visuals_[i]->drawBoth(device_, mirroredInGround(poses[i], grounds[i]));
+        for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->drawBoth(device_, mirroredInGround(poses[i], grounds[i]));
     };
     view.mainHook = [&] {
-        for (std::size_t i = 0; i < visuals_.size(); ++i)
-            if (visuals_[i]) visuals_[i]->drawBoth(device_, poses[i], environment_ ? environment_->texture() : nullptr);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            shown[i]->drawBoth(device_, poses[i], environment_ ? environment_->texture() : nullptr);
     };
 
     drawEnvironment(view);

@@ -15,6 +15,7 @@
 #include "engine/race/race_sounds.h"
 #include "engine/race/race_world.h"
 #include "engine/race/results_display_d3d.h"
+#include "engine/race/traffic.h"
 #include "engine/render/d3d9_world_device.h"
 #include "engine/render/effects_frame_d3d.h"
 #include "engine/render/texture_store.h"
@@ -25,6 +26,7 @@
 #include "engine/world/track_collision.h"
 #include "engine/world/track_world.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,7 @@ private:
 
     void buildWorld();
     void buildVisuals();
+    void buildTraffic();
     void pause();
     void resume();
     void handleScript(float dt);
@@ -76,6 +79,8 @@ private:
     RacerAITuning tuning_;
     std::string trackName_;
     std::unique_ptr<RaceWorld> world_;
+    std::optional<RoadNetwork> roads_;            // until the traffic takes it
+    const TrafficSystem* traffic_ = nullptr;      // owned by the world; none at traffic level 0
 
     std::unique_ptr<TextureStore> textures_;
     std::unique_ptr<D3DTrackAssets> assets_;
@@ -90,6 +95,7 @@ private:
     bool environmentFailed_ = false;
     int environmentAge_ = 0;
     std::vector<std::unique_ptr<CarVisual>> visuals_;  // per participant; none when the car could not be built
+    std::map<std::pair<std::string, int>, std::unique_ptr<CarVisual>> trafficVisuals_;  // by model and skin
     std::vector<OutlineSegment> outline_;
     std::unique_ptr<RaceHud> hud_;
     std::optional<frontend::RaceStatistics> statistics_;  // drag races only

@@ -89,6 +89,11 @@ RaceWorld::RaceWorld(const RouteNetwork& network, const TrackCollision& collisio
     }
     if (setup_.mode == HandlingMode::Drift)
         drift_ = std::make_unique<DriftScorer>(setup_.modeLevel, kCapabilityTopSpeed);
+    if (setup_.mode == HandlingMode::Drag) {
+        std::vector<Vec3> slots;
+        for (std::size_t i = 0; i < cars_.size(); ++i) slots.push_back(grid_.at(i).position);
+        drag_ = std::make_unique<DragController>(race_->route(), slots);
+    }
     race_->start();
     events_ = race_->takeEvents();
 }
@@ -191,13 +196,19 @@ void RaceWorld::step() {
             cars_[b].impact = std::max(cars_[b].impact, length(cars_[b].physics->velocity() - vb) * kImpactScale);
         }
     }
-    playerImpact_ = cars_.empty() ? 0 : cars_[0].impact;
-
     if (traffic_) {
         std::vector<CarPhysics*> physics;
-        for (RaceCar& car : cars_) physics.push_back(car.physics.get());
+        std::vector<Vec3> before;
+        for (RaceCar& car : cars_) {
+            physics.push_back(car.physics.get());
+            before.push_back(car.physics->velocity());
+        }
         traffic_->step(kWorldStep, physics);
+        // A knock from a traffic car counts like one from a race car.
+        for (std::size_t i = 0; i < cars_.size(); ++i)
+            cars_[i].impact = std::max(cars_[i].impact, length(cars_[i].physics->velocity() - before[i]) * kImpactScale);
     }
+    playerImpact_ = cars_.empty() ? 0 : cars_[0].impact;
     worldTime_ += kWorldStep;
     ++steps_;
     if (drift_) feedDriftScorer();
@@ -227,10 +238,20 @@ DriveControls RaceWorld::controlsFor(int index, bool running) {
     const DriverState state{s.position, s.forward, s.velocity};
     DriveControls c;
     switch (car.driver) {
-    case DriverKind::Player: c = playerControls_; break;
+    case DriverKind::Player:
+        c = drag_ ? drag_->player(index, playerControls_, dragStateOf(*car.physics), race_->raceTime(), running,
+                                  kWorldStep)
+                  : playerControls_;
+        break;
     case DriverKind::Autodrive: c = car.path->drive(state, kWorldStep, running); break;
     case DriverKind::TestPilot: c.throttle = 1; break;
-    case DriverKind::Computer: c = toDriveControls(car.computer->drive(state, kWorldStep, running)); break;
+    case DriverKind::Computer:
+        c = toDriveControls(car.computer->drive(state, kWorldStep, running));
+        // On the strip the drag controller drives; the computer driver still
+        // watches for a car that has left the route.
+        if (drag_)
+            c = drag_->computer(index, car.level, dragStateOf(*car.physics), race_->raceTime(), running, kWorldStep);
+        break;
     }
     if (!running) {
         c.throttle = 0;
@@ -265,7 +286,7 @@ void RaceWorld::catchUp(int index) {
     car.physics->setTorqueMultiplier(std::max(1.0f, aids_.catchUpFactor(in)));
 }
 
-float RaceWorld::wallContacts(CarPhysics& car) {
+float RaceWorld::wallContacts(CarPhysics& car) const {
     const BodySpheres body = bodySpheres(car.params());
     const CarPose pose = car.pose();
     float impact = 0;
@@ -345,6 +366,7 @@ void RaceWorld::applyResets(const std::vector<RaceEvent>& events) {
             car.stillTimer = car.progressTimer = 0;
             car.markedForReset = false;
             if (car.computer) car.computer->tracker().clear();
+            if (drag_) drag_->restart(e.participant);
             if (car.pilot) car.pilot->restart();
         }
         events_.push_back(e);

@@ -8,6 +8,7 @@
 #include "engine/data/track_routes.h"
 #include "engine/data/vehicle_params.h"
 #include "engine/race/computer_driver.h"
+#include "engine/race/drag_controller.h"
 #include "engine/race/driver_aids.h"
 #include "engine/race/drift_scorer.h"
 #include "engine/race/path_driver.h"
@@ -107,12 +108,16 @@ public:
     const DriverAids& aids() const { return aids_; }
     // The player's drift points; drift races only.
     const DriftScorer* driftScorer() const { return drift_.get(); }
+    // The lanes and launches of a drag race; drag races only.
+    const DragController* dragController() const { return drag_.get(); }
+    // Pushes the car out of the track's walls and objects; the largest
+    // closing speed met (cm/s). The traffic's knocked cars meet them too.
+    float wallContacts(CarPhysics& car) const;
 
 private:
     void buildCar(const RaceCarSetup& setup, const GridSlot& slot);
     DriveControls controlsFor(int index, bool running);
     void catchUp(int index);
-    float wallContacts(CarPhysics& car);
     void handleStuck(int index, float dt);
     void applyResets(const std::vector<RaceEvent>& events);
     bool stuckRuleApplies(const RaceCar& car) const { return car.driver != DriverKind::Player; }
@@ -128,6 +133,7 @@ private:
     std::vector<GridSlot> grid_;
     std::unique_ptr<RaceTraffic> traffic_;
     std::unique_ptr<DriftScorer> drift_;
+    std::unique_ptr<DragController> drag_;
     std::vector<RaceEvent> events_;
     DriveControls playerControls_;
     float accumulator_ = 0;

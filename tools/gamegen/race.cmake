@@ -15,3 +15,9 @@ target_sources(velk_gamegen PRIVATE road_network_writer.cpp demo_roads.cpp)
 add_executable(velk-road-fuzz-seeds road_fuzz_seeds.cpp)
 target_link_libraries(velk-road-fuzz-seeds PRIVATE velk_gamegen)
 velk_warnings(velk-road-fuzz-seeds)
+
+# A written game's track bundle with a road network that fails its checks, for
+# the traffic's whole-program tests.
+add_executable(velk-broken-roads broken_roads.cpp)
+target_link_libraries(velk-broken-roads PRIVATE velk_gamegen velk_world)
+velk_warnings(velk-broken-roads)

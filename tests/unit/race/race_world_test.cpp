@@ -189,6 +189,38 @@ TEST(RaceWorld, FallingCarIsResetAtOnce) {
     EXPECT_LT(world->car(0).physics->position().z, 3.0f);
 }
 
+// Traffic that shoves the race car it is told to, once, in a given step.
+class ShovingTraffic final : public RaceTraffic {
+public:
+    ShovingTraffic(std::size_t victim, int atStep, Vec3 impulse) : victim_(victim), atStep_(atStep), impulse_(impulse) {}
+    void step(float, std::span<CarPhysics* const> cars) override {
+        if (steps_++ == atStep_) cars[victim_]->applyImpulse(cars[victim_]->position(), impulse_);
+    }
+    unsigned carCount() const override { return 1; }
+    TrafficCounts counts() const override { return {}; }
+
+private:
+    std::size_t victim_;
+    int atStep_;
+    Vec3 impulse_;
+    int steps_ = 0;
+};
+
+TEST(RaceWorld, KnockFromTheTrafficIsTheCarsImpact) {
+    for (const std::size_t victim : {std::size_t{0}, std::size_t{1}}) {
+        auto world = makeDemoWorld(demoRace({"RX7", "FALKE"}, DriverKind::Player));
+        runToStart(*world);
+        const float mass = world->car(static_cast<int>(victim)).physics->mass();
+        // 3 m/s sideways in the next step: a closing speed of 300 cm/s.
+        world->setTraffic(std::make_unique<ShovingTraffic>(victim, 0, Vec3{0, 3 * mass, 0}));
+        world->step();
+        EXPECT_NEAR(world->car(static_cast<int>(victim)).impact, 300.0f, 1.0f) << victim;
+        EXPECT_NEAR(world->playerImpact(), victim == 0 ? 300.0f : 0.0f, 1.0f) << victim;
+        world->step();
+        EXPECT_LT(world->playerImpact(), 5.0f) << victim;
+    }
+}
+
 TEST(RaceWorld, DriftRaceScoresThePlayersSlides) {
     RaceWorldSetup setup = demoRace({"RX7"}, DriverKind::Player);
     setup.mode = HandlingMode::Drift;

@@ -8,12 +8,12 @@ velk_test(velk-race-rules-tests
 # The simulated race: computer drivers, their aids, the race world on the demo city.
 velk_test(velk-race-tests
     SOURCES race/driver_aids_test.cpp race/computer_driver_test.cpp race/race_world_test.cpp
-            race/race_session_rules_test.cpp
+            race/race_session_rules_test.cpp race/drag_controller_test.cpp
     LIBS velk_race velk_gamegen velk_car_data velk_app)
 
 # The road network reader and the city traffic on the demo city's roads.
 velk_test(velk-traffic-tests
-    SOURCES world/road_network_test.cpp race/traffic_test.cpp
+    SOURCES world/road_network_test.cpp race/traffic_test.cpp race/traffic_setup_test.cpp
     LIBS velk_traffic velk_race velk_gamegen velk_car_data)
 
 # The in-race display: time templates, groups and texts from scripted race states.
