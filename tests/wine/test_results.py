@@ -4,6 +4,7 @@ tournament of the automatic career shows the standings after each stage and
 its post-race menu continues it to the end."""
 import unittest
 
+from test_race import index_of as position
 from winetest import Bitmap, demo_game, main, run_engine, windows_path
 
 QUICK = ["-mode", "race", "-track", "1001", "-laps", "1", "-opponents", "1", "-traffic", "0", "-testpilot",
@@ -12,13 +13,6 @@ QUICK = ["-mode", "race", "-track", "1001", "-laps", "1", "-opponents", "1", "-t
 
 def engine(*args):
     return run_engine(["-data", windows_path(demo_game()), *args], timeout=600)
-
-
-def position(lines, line, start=0):
-    for i in range(start, len(lines)):
-        if lines[i] == line or (line.endswith("*") and lines[i].startswith(line[:-1])):
-            return i
-    raise AssertionError(f"{line!r} not found after line {start}:\n" + "\n".join(lines))
 
 
 class QuickRaceResults(unittest.TestCase):

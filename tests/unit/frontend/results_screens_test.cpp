@@ -26,10 +26,8 @@ ResultEntry finisher(std::string name, std::int32_t key, int place, double time)
 }
 
 ResultEntry droppedOut(std::string name, std::int32_t key, int place, int reason) {
-    ResultEntry e;
-    e.name = std::move(name);
-    e.key = key;
-    e.finalPlace = place;
+    ResultEntry e = finisher(std::move(name), key, place, 0);
+    e.finished = false;
     e.droppedOut = true;
     e.dropOutReason = reason;
     return e;
