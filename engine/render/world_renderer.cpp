@@ -307,7 +307,7 @@ void WorldRenderer::drawWorld(TrackWorld& world, const WorldFrameView& view) {
                 drawPass(world, reflection, reflectionItems_, true);
                 if (view.reflectionHook) view.reflectionHook();
             }
-            drawLamps(world, reflection, view, true);
+            if (view.lampFlares) drawLamps(world, reflection, view, true);
             device_.endReflection();
             context.mirror = true;
         } else {
@@ -338,7 +338,7 @@ void WorldRenderer::drawWorld(TrackWorld& world, const WorldFrameView& view) {
     if (view.mainHook) view.mainHook();
     device_.setPassDefaults();
     device_.setDepth(true, false);
-    drawLamps(world, context, view, false);
+    if (view.lampFlares) drawLamps(world, context, view, false);
 
     device_.resetState();
     if (!keepTargets_) device_.releaseTargets();

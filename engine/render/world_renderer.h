@@ -54,6 +54,8 @@ Mat4 cubeFaceProjection();
 
 struct WorldFrameView : WorldView {
     bool headlights = false;
+    // Off only for pictures that measure what the flares add.
+    bool lampFlares = true;
     std::optional<Mat4> headlightSource;
     std::function<void()> reflectionHook;
     std::function<void()> mainHook;

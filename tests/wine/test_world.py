@@ -34,6 +34,7 @@ class DemoCity(unittest.TestCase):
         cls.plain = probe("-reflection", "0")
         cls.mirrored = probe("-reflection", "2")
         cls.lit = probe("-reflection", "2", "-headlight")
+        cls.unlit_lamps = probe("-reflection", "2", "-noflares")
 
     def test_loads_with_its_counts(self):
         self.assertEqual(self.plain.code, 0, self.plain.log)
@@ -72,10 +73,21 @@ class DemoCity(unittest.TestCase):
     def test_lamps_glow(self):
         frame = [line for line in self.mirrored.log_lines() if line.startswith("Welt: ")][0]
         self.assertGreater(int(re.search(r"(\d+) Flares", frame).group(1)), 0, frame)
-        bmp = Bitmap(self.mirrored.folder / "shot.bmp")
-        # The nearest street lamp's head hangs over the right side of the road.
-        brightest = max(sum(bmp.pixel(x, y)) for x in range(360, 420) for y in range(130, 180))
-        self.assertGreater(brightest, 3 * 200)
+        self.assertEqual(self.unlit_lamps.code, 0, self.unlit_lamps.log)
+        self.assertIn(" 0 Flares", [line for line in self.unlit_lamps.log_lines() if line.startswith("Welt: ")][0])
+
+        # The nearest street lamp's head hangs over the right side of the road:
+        # against the same view without flares, it glows there (the lamp's own
+        # white head is in both pictures, so the glowing area is counted).
+        def glowing(run):
+            bmp = Bitmap(run.folder / "shot.bmp")
+            return sum(1 for x in range(340, 440) for y in range(110, 200) if sum(bmp.pixel(x, y)) > 600)
+
+        self.assertGreater(glowing(self.mirrored), glowing(self.unlit_lamps) + 30,
+                           (glowing(self.mirrored), glowing(self.unlit_lamps)))
+        # Away from the lamps the two pictures are the same.
+        self.assertEqual(Bitmap(self.mirrored.folder / "shot.bmp").pixel(320, 20),
+                         Bitmap(self.unlit_lamps.folder / "shot.bmp").pixel(320, 20))
 
     def test_headlights_light_the_scenery_ahead(self):
         self.assertEqual(self.lit.code, 0, self.lit.log)

@@ -2,7 +2,7 @@
 // it from one camera with the world renderer, then saves the frame.
 //
 //   velk-world-probe -data <game folder> -shot <file.bmp> [-track n] [-cam x y z heading]
-//                    [-reflection 0|1|2] [-headlight] [-time seconds] [-frames n] [-cubemap]
+//                    [-reflection 0|1|2] [-headlight] [-time seconds] [-frames n] [-cubemap] [-noflares]
 //
 // With -cubemap the 128-pixel environment cube map is drawn around the camera
 // every frame before the view itself, and the mean brightness of its first
@@ -73,7 +73,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int track = 1001;
     float cam[4] = {0, -200, 1.5f, 0};
     int reflection = 0, frames = 2;
-    bool headlight = false, cubemap = false;
+    bool headlight = false, cubemap = false, flares = true;
     double time = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-shot" && i + 1 < args.size()) shot = args[i + 1];
@@ -86,6 +86,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (args[i] == "-frames" && i + 1 < args.size()) frames = std::max(2, std::stoi(args[i + 1]));
         if (args[i] == "-headlight") headlight = true;
         if (args[i] == "-cubemap") cubemap = true;
+        if (args[i] == "-noflares") flares = false;
     }
     openLog(joinPath(exeFolder(), "velk.log"));
 
@@ -99,6 +100,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         WorldFrameView view = cameraView(cam[0], cam[1], cam[2], cam[3], 640, 480);
         view.reflection = reflection;
         view.time = time;
+        view.lampFlares = flares;
         if (headlight) {
             // A car standing under the camera, facing the same way.
             Mat4 car;
