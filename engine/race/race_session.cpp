@@ -406,7 +406,6 @@ void RaceSession::updateResults(float dt) {
     }
 }
 
-
 void RaceSession::leave(Outcome outcome) {
     if (outcome != Outcome::Menu) return;
     // A career race that is left ends its event: the career goes on from there.
