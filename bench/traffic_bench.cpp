@@ -1,6 +1,7 @@
-// velk-bench: a four-car race on the demo city with traffic level 3, whose
-// step must stay far below 1/60 s; set against BM_RaceWorldStep (no traffic)
-// and one bare car physics step, it gives the cost of a driving traffic car.
+// velk-bench: the city traffic on the demo city. One traffic step at level 3
+// per driving car, against one bare car physics step; and a four-car race
+// with traffic level 3, whose step must stay far below 1/60 s (set against
+// BM_RaceWorldStep, it also counts the knocked cars' physics).
 #include "engine/data/file_access.h"
 #include "engine/race/race_world.h"
 #include "engine/race/traffic.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,30 @@ std::unique_ptr<velk::RaceWorld> fourCarRace() {
     for (int i = 0; i < 60 * 8; ++i) world->update(kStep);  // past the countdown, the traffic placed
     return world;
 }
+
+// The traffic alone, stepped with the race's cars standing (so nothing is
+// knocked about); the time per driving car is the figure to set against one
+// physics step.
+void BM_TrafficStepPerDrivingCar(benchmark::State& state) {
+    auto world = fourCarRace();
+    auto traffic = demoTraffic(&world->race().route());
+    std::vector<velk::CarPhysics*> cars;
+    for (const velk::RaceCar& car : world->cars()) cars.push_back(car.physics.get());
+    // Placed while the race drives on, as in a race; measured with the race's
+    // cars held where they are.
+    for (int i = 0; i < 60 * 5; ++i) {
+        world->update(kStep);
+        traffic->step(kStep, cars);
+    }
+    long driving = 0;
+    for (auto _ : state) {
+        traffic->step(kStep, cars);
+        driving += traffic->counts().driving;
+    }
+    state.SetItemsProcessed(driving);  // items: driving traffic cars stepped
+    state.counters["driving"] = static_cast<double>(driving) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TrafficStepPerDrivingCar);
 
 void BM_OneBarePhysicsStep(benchmark::State& state) {
     auto world = fourCarRace();
