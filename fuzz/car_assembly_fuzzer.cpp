@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -96,7 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const velk::CarPartDatabase& db = *catalog.parts;
         velk::CarOptions options;
-        options.lod = lod == 4 ? -1 : lod;
+        if (lod == 4) {
+            // A level outside 0..3 is the caller's error, refused before any
+            // model is read.
+            options.lod = -1;
+            try {
+                velk::buildCar(catalog, type.name, options);
+            } catch (const std::out_of_range& error) {
+                if (std::string_view(error.what()) == "CarOptions::lod muss 0..3 sein") return 0;
+                throw;
+            }
+            __builtin_trap();
+        }
+        options.lod = lod;
         options.brakeLightsLit = (flags & 1) != 0;
         options.trafficSkin = trafficSkin;
         if ((flags & 2) && !db.parts.empty()) options.rim = db.parts[rimIndex % db.parts.size()].name;
