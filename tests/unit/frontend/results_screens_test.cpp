@@ -47,7 +47,8 @@ RaceOutcome fourCarOutcome() {
 
 std::shared_ptr<const std::vector<FEngPackage>> demoResultsPackageSet() {
     auto packages = std::make_shared<std::vector<FEngPackage>>();
-    for (const gamegen::PackageSpec& spec : gamegen::demoResultsPackages()) packages->push_back(*test::packageFrom(spec));
+    for (const gamegen::PackageSpec& description : gamegen::demoResultsPackages())
+        packages->push_back(*test::packageFrom(description));
     return packages;
 }
 
