@@ -40,3 +40,15 @@ function(velk_test name)
     velk_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
 endfunction()
+
+# The dialog programs' shared manifest in the current build folder, naming the
+# architecture of this build.
+function(velk_dialog_manifest)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(TREVOK_MANIFEST_ARCH amd64)
+    else()
+        set(TREVOK_MANIFEST_ARCH x86)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/common/resources/trevok.manifest.in ${CMAKE_CURRENT_BINARY_DIR}/trevok.manifest
+                   @ONLY)
+endfunction()

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace velk {
 
@@ -29,5 +30,8 @@ void setDialogIcons(HWND dialog);
 // The shell's folder browser; true with the folder's path in `out` when the
 // player chose a file-system folder.
 bool chooseFolder(HWND owner, const std::wstring& title, std::wstring& out);
+
+// The program's command line split as the system splits it, program name first.
+std::vector<std::wstring> commandLineArguments();
 
 }  // namespace velk

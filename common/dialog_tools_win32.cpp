@@ -5,6 +5,7 @@
 #include "common/png_writer.h"
 #include "common/wide_text.h"
 
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -143,6 +144,16 @@ bool chooseFolder(HWND owner, const std::wstring& title, std::wstring& out) {
     CoTaskMemFree(chosen);
     if (ok) out = path;
     return ok;
+}
+
+std::vector<std::wstring> commandLineArguments() {
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) arguments.emplace_back(wide[i]);
+        LocalFree(wide);
+    }
+    return arguments;
 }
 
 }  // namespace velk

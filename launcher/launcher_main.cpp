@@ -17,27 +17,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<std::wstring> commandLine() {
-    std::vector<std::wstring> arguments;
-    int count = 0;
-    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 0; i < count; ++i) arguments.emplace_back(wide[i]);
-        LocalFree(wide);
-    }
-    return arguments;
-}
-
-}  // namespace
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
 
     velk::launcher::LauncherStart start;
-    start.args = velk::parseLauncherArgs(commandLine());
+    start.args = velk::parseLauncherArgs(velk::commandLineArguments());
     start.launcherFolder = velk::exeFolder();
     start.configFolder =
         start.args.configFolder.empty() ? start.launcherFolder

@@ -27,16 +27,6 @@ struct SetupState {
 
 SetupState state;
 
-std::vector<std::wstring> commandLine() {
-    std::vector<std::wstring> arguments;
-    int count = 0;
-    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 0; i < count; ++i) arguments.emplace_back(wide[i]);
-        LocalFree(wide);
-    }
-    return arguments;
-}
-
 std::wstring itemText(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -155,7 +145,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    state.args = parseSetupArgs(commandLine());
+    state.args = parseSetupArgs(velk::commandLineArguments());
     setupLog(L"trevok-setup " + std::wstring(kVersion) + L" started");
     const int code = runAction();
     setupLog(exitCodeText(code));
