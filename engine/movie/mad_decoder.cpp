@@ -1,6 +1,7 @@
 #include "engine/movie/mad_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -146,66 +147,91 @@ int motionCode(MadBitReader& bits) {
     return negative ? v - 16 : v + 1;
 }
 
-// Which coefficients of a block are set: bit c of `columns` when column c
-// has one below row 0, bit r of `rows` when row r has one besides the DC.
-struct BlockShape {
-    unsigned columns = 0;
-    unsigned rows = 0;
-    bool offColumnZero = false;  // a coefficient right of column 0
-};
+// Which coefficients of a block are set, as bits: bit r (0..7) when row r
+// has one besides the DC, bit 8 + c when column c has one below row 0, bit
+// 16 + c when column c has one besides the DC anywhere.
+using BlockShape = std::uint32_t;
+constexpr BlockShape kRowsMask = 0xFF;
+constexpr int kColumnsBelowShift = 8, kColumnsShift = 16;
 
-BlockShape decodeCoefficients(MadBitReader& bits, const MadTables& tables, const std::array<std::int16_t, 64>& q,
-                              std::array<std::int16_t, 64>& coefficients) {
-    coefficients.fill(0);
-    const int dc = static_cast<std::int8_t>(bits.read(8));
-    coefficients[0] = narrow((dc + 128) * q[0]);
-    BlockShape shape;
+constexpr BlockShape shapeBit(unsigned j) {
+    return 1u << (j >> 3) | (j >= 8 ? 1u << (kColumnsBelowShift + (j & 7)) : 0u) | 1u << (kColumnsShift + (j & 7));
+}
+
+// One scan position of a frame: where its coefficient goes, the factor it
+// is dequantised with and its shape bit.
+struct ScanStep {
+    std::int32_t factor;
+    std::uint32_t shape;
+    std::uint32_t raster;
+};
+using Scan = std::array<ScanStep, 64>;
+
+Scan scanOf(const MadTables& tables, const std::array<std::int16_t, 64>& q) {
+    Scan scan{};
+    for (std::size_t p = 0; p < 64; ++p) {
+        const unsigned j = tables.zigzag[p];
+        scan[p] = {q[j], shapeBit(j), j};
+    }
+    return scan;
+}
+
+// Decodes one intra block into `coefficients` (all zero on entry; the
+// transform leaves them so). The reader's state lives in locals for the
+// block so that it stays in registers.
+BlockShape decodeCoefficients(MadBitReader& reader, const MadTables& tables, const Scan& scan, std::int32_t dcFactor,
+                              std::int16_t* coefficients) {
+    MadBitReader bits = reader;
+    // Every step below consumes at most 22 bits (an escape) and starts
+    // with at least 24 valid.
+    if (bits.valid() < 24) bits.refill();
+    const int dc = static_cast<std::int8_t>(bits.peek(8));
+    bits.drop(8);
+    coefficients[0] = narrow((dc + 128) * dcFactor);
+    BlockShape shape = 0;
     int position = 0;
     for (;;) {
-        // The cache holds at least 17 bits: the longest code and its sign.
+        if (bits.valid() < 24) bits.refill();
         const std::uint32_t window = bits.cache();
         const MadCode code =
             (window >> 26) != 0 ? tables.shortCodes[window >> 24] : tables.longCodes[window >> 16 & 0x3FF];
         int level;
         int run;
-        bool negative;
-        if (code.kind == MadCode::code) {
+        std::int32_t negative;  // 0 or -1
+        if (code.kind == MadCode::code) [[likely]] {
             level = code.level;
             run = code.run;
-            negative = (window << code.length) >> 31 != 0;
-            bits.skip(code.length + 1);
+            negative = -static_cast<std::int32_t>((window << code.length) >> 31);
+            bits.drop(code.length + 1);
         } else if (code.kind == MadCode::endOfBlock) {
-            bits.skip(code.length);
+            bits.drop(code.length);
+            if (bits.valid() <= 16) bits.refill();
+            reader = bits;
             return shape;
         } else if (code.kind == MadCode::escape) {
-            bits.skip(code.length);
-            level = static_cast<int>(bits.read(10));
+            const std::uint32_t escaped = window << code.length;
+            level = static_cast<int>(escaped >> 22);
             if (level >= 512) level -= 1024;
-            run = static_cast<int>(bits.read(6));
-            negative = level < 0;
-            level = negative ? -level : level;
+            run = static_cast<int>(escaped >> 16 & 0x3F);
+            bits.drop(code.length + 16);
+            negative = level < 0 ? -1 : 0;
+            level = level < 0 ? -level : level;
         } else {
             fail("ungültiger Code im Block");
         }
         position += run + 1;
         if (position > 63) fail("Block hat mehr als 64 Koeffizienten");
-        const unsigned j = tables.zigzag[static_cast<std::size_t>(position)];
-        const int value = (((level * q[j]) >> 4) - 1) | 1;
-        coefficients[j] = narrow(negative ? -value : value);
-        shape.rows |= 1u << (j >> 3);
-        if (j >= 8) shape.columns |= 1u << (j & 7);
-        shape.offColumnZero |= (j & 7) != 0;
+        const ScanStep& step = scan[static_cast<std::size_t>(position)];
+        const int value = (((level * step.factor) >> 4) - 1) | 1;
+        coefficients[step.raster] = narrow((value ^ negative) - negative);
+        shape |= step.shape;
     }
 }
 
 BlockShape shapeOf(const std::array<std::int16_t, 64>& coefficients) {
-    BlockShape shape;
+    BlockShape shape = 0;
     for (unsigned j = 1; j < 64; ++j)
-        if (coefficients[j] != 0) {
-            shape.rows |= 1u << (j >> 3);
-            if (j >= 8) shape.columns |= 1u << (j & 7);
-            shape.offColumnZero |= (j & 7) != 0;
-        }
+        if (coefficients[j] != 0) shape |= shapeBit(j);
     return shape;
 }
 
@@ -214,11 +240,14 @@ void writeRow(const std::int16_t* row, std::uint8_t* out) {
 }
 
 // The 8-point transform of eight vectors at once: in[k * 8 + lane] is value k
-// of lane `lane`, and so is out.
+// of lane `lane`, and so is out. Values `used` and beyond are zero in every
+// lane and are not read; the arithmetic is the same with them as zeros.
+template <int used>
 inline void transformLanes(const std::int16_t* in, std::int16_t* out) {
+    const auto at = [in](int k, int i) { return k < used ? static_cast<int>(in[k * 8 + i]) : 0; };
     for (int i = 0; i < 8; ++i) {
-        const int s0 = in[i], s1 = in[8 + i], s2 = in[16 + i], s3 = in[24 + i], s4 = in[32 + i], s5 = in[40 + i],
-                  s6 = in[48 + i], s7 = in[56 + i];
+        const int s0 = at(0, i), s1 = at(1, i), s2 = at(2, i), s3 = at(3, i), s4 = at(4, i), s5 = at(5, i),
+                  s6 = at(6, i), s7 = at(7, i);
         const std::int16_t a1 = narrow(s1 + s7), a7 = narrow(s1 - s7);
         const std::int16_t a5 = narrow(s5 + s3), a3 = narrow(s5 - s3);
         const std::int16_t a2 = narrow(s2 + s6), a6 = narrow((181 * (s2 - s6)) >> 8);
@@ -247,36 +276,47 @@ inline void transpose(const std::int16_t* in, std::int16_t* out) {
 // without coefficients below row 0 is that value all the way down, so a block
 // with nothing below row 0 has eight equal rows, and a block of its DC alone
 // is flat.
-void inverseTransform(std::array<std::int16_t, 64>& coefficients, BlockShape shape, std::uint8_t* out, int stride) {
+void inverseTransform(std::int16_t* coefficients, BlockShape shape, std::uint8_t* out, int stride) {
     coefficients[0] = narrow(coefficients[0] + 4);
-    if (shape.rows == 0) {
+    const unsigned rows = shape & kRowsMask;
+    const unsigned columnsBelow = shape >> kColumnsBelowShift & 0xFF;
+    const unsigned columns = shape >> kColumnsShift & 0xFF;
+    if (rows == 0) {
         const std::uint8_t value = clampByte(coefficients[0] >> 4);
         for (int r = 0; r < 8; ++r, out += stride) std::memset(out, value, 8);
         return;
     }
     std::int16_t result[8];
-    if (shape.columns == 0) {
-        transform8(coefficients.data(), result);
+    if (columnsBelow == 0) {
+        transform8(coefficients, result);
         writeRow(result, out);
         for (int r = 1; r < 8; ++r) std::memcpy(out + r * stride, out, 8);
         return;
     }
-    if (!shape.offColumnZero) {
+    if (columns == 1) {
         // Only column 0 is set: the other columns stay zero, so each row of
         // the temporary block is its first value alone and comes out flat.
         std::int16_t column[8];
-        for (int r = 0; r < 8; ++r) column[r] = coefficients[static_cast<std::size_t>(r * 8)];
+        for (int r = 0; r < 8; ++r) column[r] = coefficients[r * 8];
         transform8(column, result);
         for (int r = 0; r < 8; ++r, out += stride) std::memset(out, clampByte(result[r] >> 4), 8);
         return;
     }
     // Eight transforms side by side, one per lane: the columns first, then
     // (transposed) the rows. A flat column run through the transform comes out
-    // flat, so every column can take the same path.
+    // flat, so every column can take the same path. Rows 4..7 without
+    // coefficients are zeros for the column transforms; columns 4..7 without
+    // them stay zero through those and are zeros for the row transforms.
     std::int16_t temporary[64], transposed[64], pixels[64];
-    transformLanes(coefficients.data(), temporary);
+    if (rows < 16)
+        transformLanes<4>(coefficients, temporary);
+    else
+        transformLanes<8>(coefficients, temporary);
     transpose(temporary, transposed);
-    transformLanes(transposed, pixels);
+    if (columns < 16)
+        transformLanes<4>(transposed, pixels);
+    else
+        transformLanes<8>(transposed, pixels);
     transpose(pixels, temporary);
     for (int r = 0; r < 8; ++r, out += stride) writeRow(temporary + r * 8, out);
 }
@@ -339,7 +379,7 @@ MadCode readMadCode(MadBitReader& bits) {
 }
 
 void madInverseTransform(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride) {
-    inverseTransform(coefficients, shapeOf(coefficients), out, stride);
+    inverseTransform(coefficients.data(), shapeOf(coefficients), out, stride);
 }
 
 void MadDecoder::resize(int width, int height) {
@@ -360,13 +400,14 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
     if (header.width != width_ || header.height != height_) resize(header.width, header.height);
     const std::array<std::int16_t, 64> q = madDequantisation(header.quantiser);
     const MadTables& tables = madTables();
+    const Scan scan = scanOf(tables, q);
 
     MadFrame& picture = frames_[static_cast<std::size_t>(reference_ ^ 1)];
     const MadFrame& reference = frames_[static_cast<std::size_t>(reference_)];
     MadBitReader bits(bytes + kMadHeaderSize, (size - kMadHeaderSize) & ~static_cast<std::size_t>(1));
     const bool predicted = header.type != 'k';
     const int W = width_, H = height_, halfW = W / 2, halfH = H / 2;
-    std::array<std::int16_t, 64> coefficients;
+    std::array<std::int16_t, 64> coefficients{};
 
     for (int row = 0; row < H / 16; ++row) {
         for (int column = 0; column < W / 16; ++column) {
@@ -413,8 +454,12 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
                     const int offset = 2 * motionCode(bits);
                     copyWithOffset(source, plane, stride, planeHeight, x, y, vx, vy, offset);
                 } else {
-                    const BlockShape shape = decodeCoefficients(bits, tables, q, coefficients);
-                    inverseTransform(coefficients, shape, plane + static_cast<std::ptrdiff_t>(y) * stride + x, stride);
+                    const BlockShape shape = decodeCoefficients(bits, tables, scan, q[0], coefficients.data());
+                    inverseTransform(coefficients.data(), shape, plane + static_cast<std::ptrdiff_t>(y) * stride + x,
+                                     stride);
+                    // Back to zeros for the next block: only the rows that were set.
+                    for (unsigned rows = (shape & kRowsMask) | 1; rows != 0; rows &= rows - 1)
+                        std::memset(coefficients.data() + 8 * std::countr_zero(rows), 0, 16);
                 }
             }
         }

@@ -34,7 +34,9 @@ struct MadFrame {
 // The reader of the bit stream: 16-bit little-endian words, each taken from
 // its top bit; past the end it yields zero bits. Words are taken into a
 // 64-bit cache, which gives the same bits as taking them one at a time
-// whenever 16 or fewer are left, with fewer refills.
+// whenever 16 or fewer are left, with fewer refills. Bits below the valid
+// ones are either zero or the stream's next bits, so a refill may OR in a
+// word that is partly there already.
 class MadBitReader {
 public:
     MadBitReader(const std::uint8_t* data, std::size_t size) : next_(data), end_(data + (size & ~std::size_t{1})) {
@@ -46,8 +48,7 @@ public:
     // The next 32 bits, top bit first; more than 16 of them are valid.
     std::uint32_t cache() const { return static_cast<std::uint32_t>(cache_ >> 32); }
     void skip(int count) {
-        cache_ <<= count;
-        valid_ -= count;
+        drop(count);
         if (valid_ <= 16) refill();
     }
     std::uint32_t read(int count) {
@@ -56,17 +57,40 @@ public:
         return value;
     }
 
-private:
+    // For loops that refill once for several codes: the bits in the cache,
+    // consuming bits without a refill (at most valid() of them), and the
+    // refill, after which more than 48 are valid.
+    int valid() const { return valid_; }
+    void drop(int count) {
+        cache_ <<= count;
+        valid_ -= count;
+    }
     void refill() {
+        if (valid_ > 48) return;
+        if (end_ - next_ >= 8) {
+            // Four words at once, the first at the top; the words that do
+            // not fit whole come again with the next refill.
+            const std::uint64_t words = word(0) << 48 | word(2) << 32 | word(4) << 16 | word(6);
+            const int taken = (64 - valid_) >> 4;
+            cache_ |= words >> valid_;
+            next_ += 2 * taken;
+            valid_ += 16 * taken;
+            return;
+        }
         while (valid_ <= 48) {
-            std::uint64_t word = 0;
+            std::uint64_t value = 0;
             if (next_ != end_) {
-                word = static_cast<std::uint64_t>(next_[0]) | static_cast<std::uint64_t>(next_[1]) << 8;
+                value = word(0);
                 next_ += 2;
             }
-            cache_ |= word << (48 - valid_);
+            cache_ |= value << (48 - valid_);
             valid_ += 16;
         }
+    }
+
+private:
+    std::uint64_t word(int at) const {
+        return static_cast<std::uint64_t>(next_[at]) | static_cast<std::uint64_t>(next_[at + 1]) << 8;
     }
 
     const std::uint8_t* next_;
