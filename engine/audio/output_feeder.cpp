@@ -1,6 +1,7 @@
 #include "engine/audio/output_feeder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace velk::audio {
@@ -14,7 +15,19 @@ std::uint32_t frameAligned(std::uint32_t offset) { return offset & ~3u; }
 OutputFeeder::OutputFeeder(AudioOutput& output, std::uint32_t leadBytes)
     : output_(output), size_(output.bufferBytes()), lead_(leadBytes) {
     if (size_ < 8 || size_ % 4 != 0) throw std::runtime_error("Ton: Puffergröße falsch");
-    if (const auto cursors = output_.cursors()) nextWrite_ = frameAligned(cursors->write) % size_;
+    if (const auto cursors = output_.cursors()) {
+        nextWrite_ = frameAligned(cursors->write) % size_;
+        lastPlay_ = cursors->play % size_;
+    }
+}
+
+void OutputFeeder::clear(std::uint32_t offset, std::uint32_t bytes) {
+    if (bytes == 0) return;
+    const std::optional<OutputRegion> region = output_.lock(offset, bytes);
+    if (!region) return;
+    std::memset(region->first, 0, region->firstBytes);
+    if (region->second) std::memset(region->second, 0, region->secondBytes);
+    output_.unlock(*region);
 }
 
 std::uint32_t OutputFeeder::step(const MixFunction& mix) {
@@ -32,6 +45,13 @@ std::uint32_t OutputFeeder::step(const MixFunction& mix) {
         nextWrite_ = static_cast<std::uint32_t>(w);
         queued = unsafe;
     }
+    // Played since the last wake, and neither queued nor where the device may
+    // be reading: cleared, so stale sound never plays a second time. A device
+    // that ran more than a whole lap leaves the rest for the next wake.
+    const std::uint64_t played = (s - lastPlay_ + p) % s;
+    const std::uint64_t cleared = std::min(played, s - queued);
+    clear(static_cast<std::uint32_t>((s + p - cleared) % s), static_cast<std::uint32_t>(cleared));
+    lastPlay_ = static_cast<std::uint32_t>(p);
     if (queued >= target) return 0;
     const std::uint32_t bytes = static_cast<std::uint32_t>((target - queued) & ~std::uint64_t{3});
     if (bytes == 0) return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Keeps a ring buffer filled a fixed lead ahead of its play cursor: what the
-// mixing thread does on each wake.
+// mixing thread does on each wake. What the device has played is cleared
+// behind it, so a device that overtakes a late writer plays silence, never
+// the sound of a lap ago.
 #include "engine/audio/audio_output.h"
 
 #include <cstdint>
@@ -22,10 +24,13 @@ public:
     std::uint32_t nextWrite() const { return nextWrite_; }
 
 private:
+    void clear(std::uint32_t offset, std::uint32_t bytes);
+
     AudioOutput& output_;
     std::uint32_t size_;
     std::uint32_t lead_;
     std::uint32_t nextWrite_ = 0;
+    std::uint32_t lastPlay_ = 0;  // the play cursor at the previous wake
 };
 
 }  // namespace velk::audio

@@ -61,6 +61,19 @@ class Recording:
         loud = [i for i, v in enumerate(self.left) if abs(v) > threshold]
         return (loud[0], loud[-1]) if loud else (None, None)
 
+    def gaps(self, first, last, threshold, shortest):
+        """(start, frames) of each run of at least `shortest` frames between
+        `first` and `last` that stays at or below `threshold`."""
+        found, start = [], None
+        for i in range(first, last + 1):
+            if abs(self.left[i]) <= threshold:
+                start = i if start is None else start
+            else:
+                if start is not None and i - start >= shortest:
+                    found.append((start, i - start))
+                start = None
+        return found
+
 
 def run_live(name, args, ready, linger=1.0, files=None, timeout=240):
     """Runs velk.exe as a player would (not a background run, so it has sound),
@@ -119,9 +132,19 @@ class MixerOnDirectSound(unittest.TestCase):
         self.assertIn("Ton: Probe %d Hz, %d Frames genommen" % (tone, round(seconds * 44100)), lines)
         first, last = recording.sounding(level / 5)
         self.assertIsNotNone(first, "no sound reached the device")
-        span = recording.left[first:last + 1]
+        # The null device runs ahead of real time and takes Wine's mix in
+        # bursts; when it overtakes the mixing thread it plays the silence the
+        # feeder keeps behind the play cursor. Such a gap delays the rest of the
+        # tone without taking any of it away, so the tone is measured without
+        # its gaps (a millisecond of silence is far longer than the quiet part
+        # of a period around a zero crossing).
+        gaps = recording.gaps(first, last, level / 5, recording.rate // 1000)
+        quiet = {i for start, frames in gaps for i in range(start, start + frames)}
+        loud = [i for i in range(first, last + 1) if i not in quiet]
+        span = [recording.left[i] for i in loud]
+        self.assertLess(len(quiet), len(loud) // 4, gaps)
         # The whole tone and nothing else: its length at the device's rate.
-        self.assertAlmostEqual((last - first + 1) / recording.rate, seconds, delta=0.01)
+        self.assertAlmostEqual(len(loud) / recording.rate, seconds, delta=0.01, msg=gaps)
         # Frequency from the zero crossings.
         crossings = sum(1 for a, b in zip(span, span[1:]) if (a < 0) != (b < 0))
         self.assertAlmostEqual(crossings / 2 / (len(span) / recording.rate), tone, delta=tone * 0.01)
@@ -130,7 +153,7 @@ class MixerOnDirectSound(unittest.TestCase):
         rms = math.sqrt(sum(v * v for v in span) / len(span))
         self.assertAlmostEqual(peak, level, delta=level * 0.03)
         self.assertAlmostEqual(rms, level / math.sqrt(2), delta=level * 0.03)
-        right = recording.right[first:last + 1]
+        right = [recording.right[i] for i in loud]
         self.assertLess(max(abs(a - b) for a, b in zip(span, right)), 0.002)
         # Silence around it.
         self.assertLess(max((abs(v) for v in recording.left[:first]), default=0.0), level / 5)

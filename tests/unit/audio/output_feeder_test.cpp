@@ -62,6 +62,40 @@ TEST(OutputFeeder, DriftIntoTheUnsafeRegionResumesAtTheWriteCursor) {
     EXPECT_EQ(feeder.nextWrite(), 30000u + kLead);
 }
 
+// Frames of the ring from byte `from` forward to byte `to` that are not silent.
+int soundingFrames(const test::FakeOutput& output, std::uint32_t from, std::uint32_t to) {
+    int count = 0;
+    for (std::uint32_t at = from; at != to; at = (at + 4) % kRing) {
+        const auto [left, right] = output.frameAt(at);
+        count += left != 0 || right != 0;
+    }
+    return count;
+}
+
+TEST(OutputFeeder, ADeviceThatOvertakesALateWriterPlaysSilenceNotTheLastLap) {
+    test::FakeOutput output(kRing);
+    output.gap = 1764;
+    OutputFeeder feeder(output, kLead);
+    Recorder mixed;
+    // More than a lap of sound, the device playing on by 10 ms (and once 40 ms) a wake.
+    for (int wake = 0; wake < 80; ++wake) {
+        feeder.step(mixed.function());
+        output.play = (output.play + (wake % 7 == 3 ? 7056 : 1764)) % kRing;
+    }
+    feeder.step(mixed.function());
+    // Sound only where it is queued ahead of the play cursor.
+    EXPECT_EQ(soundingFrames(output, output.play, feeder.nextWrite()), static_cast<int>(kLead / 4));
+    EXPECT_EQ(soundingFrames(output, feeder.nextWrite(), output.play), 0);
+    // The writer stalls and the device runs 70 ms past the last written frame:
+    // what it played there is silence, and writing resumes at the write cursor.
+    const std::uint32_t written = feeder.nextWrite();
+    output.play = (written + 12348) % kRing;
+    EXPECT_EQ(soundingFrames(output, written, output.play), 0);
+    feeder.step(mixed.function());
+    EXPECT_EQ(output.locks.back().offset, (output.play + 1764) % kRing);
+    EXPECT_EQ(soundingFrames(output, feeder.nextWrite(), output.play), 0);
+}
+
 TEST(OutputFeeder, WritesAcrossTheEndOfTheRingInTwoPieces) {
     test::FakeOutput output(kRing);
     output.play = kRing - 800;

@@ -47,6 +47,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         full.volumes = {10, 10, 10, 10, 10, 10};
         system.setVolumes(full);
 
+        // Under Wine the device may run ahead of real time, and the mixing
+        // thread's first block, written right at the write cursor, can be
+        // taken by the device before it is complete: the tone starts after it.
+        for (int waited = 0; system.mixer()->framesWritten() == 0 && waited < 2000; waited += 5) Sleep(5);
+
         auto tone = std::make_shared<audio::PcmSound>();
         tone->sampleRate = 44100;
         tone->channels = 1;
