@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velk {
 namespace {
 
@@ -272,10 +276,126 @@ inline void transpose(const std::int16_t* in, std::int16_t* out) {
         for (int c = 0; c < 8; ++c) out[c * 8 + r] = in[r * 8 + c];
 }
 
+// Both transforms of a block whose rows `rows` and columns `columns` (as
+// masks) may hold coefficients besides the DC, through the eight-lane
+// transform: the columns first, then (transposed) the rows. A flat column
+// run through the transform comes out flat, so every column can take the
+// same path. Rows 4..7 without coefficients are zeros for the column
+// transforms; columns 4..7 without them stay zero through those and are
+// zeros for the row transforms.
+void transformBlockPortable(const std::int16_t* coefficients, unsigned rows, unsigned columns, std::uint8_t* out,
+                            int stride) {
+    std::int16_t temporary[64], transposed[64], pixels[64];
+    if (rows < 16)
+        transformLanes<4>(coefficients, temporary);
+    else
+        transformLanes<8>(coefficients, temporary);
+    transpose(temporary, transposed);
+    if (columns < 16)
+        transformLanes<4>(transposed, pixels);
+    else
+        transformLanes<8>(transposed, pixels);
+    transpose(pixels, temporary);
+    for (int r = 0; r < 8; ++r, out += stride) writeRow(temporary + r * 8, out);
+}
+
+#if defined(__SSE2__)
+// The same with SSE2: eight 16-bit lanes per register, whose additions wrap
+// as the transform's 16-bit intermediates do, and whose products with the
+// constants are formed whole in 32 bits (pmaddwd) before the shift.
+using Lanes = __m128i;
+
+// The weights w0, w1 for pairs (x, y).
+inline Lanes weights(short w0, short w1) { return _mm_set_epi16(w1, w0, w1, w0, w1, w0, w1, w0); }
+
+// (w0 * x + w1 * y) >> shift, kept to its low 16 bits, in every lane.
+template <int shift>
+inline Lanes weighted(Lanes x, Lanes y, Lanes w) {
+    const Lanes low = _mm_madd_epi16(_mm_unpacklo_epi16(x, y), w);
+    const Lanes high = _mm_madd_epi16(_mm_unpackhi_epi16(x, y), w);
+    // Bits shift .. shift + 15 of each sum, sign-extended, so the packing
+    // below never saturates.
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16 - shift), 16),
+                           _mm_srai_epi32(_mm_slli_epi32(high, 16 - shift), 16));
+}
+
+template <int used>
+inline void transformVectors(const Lanes* s, Lanes* o) {
+    const auto in = [s](int k) { return k < used ? s[k] : _mm_setzero_si128(); };
+    const Lanes s0 = in(0), s1 = in(1), s2 = in(2), s3 = in(3), s4 = in(4), s5 = in(5), s6 = in(6), s7 = in(7);
+    const Lanes a1 = _mm_add_epi16(s1, s7), a7 = _mm_sub_epi16(s1, s7);
+    const Lanes a5 = _mm_add_epi16(s5, s3), a3 = _mm_sub_epi16(s5, s3);
+    const Lanes a2 = _mm_add_epi16(s2, s6), a6 = weighted<8>(s2, s6, weights(181, -181));
+    const Lanes a0 = _mm_add_epi16(s0, s4), a4 = _mm_sub_epi16(s0, s4);
+    const Lanes c = weighted<9>(a7, a3, weights(473, -196));
+    const Lanes b3 = weighted<9>(a7, a3, weights(196, 473));
+    const Lanes d = weighted<8>(a1, a5, weights(181, -181));
+    const Lanes b0 = _mm_add_epi16(c, _mm_add_epi16(a1, a5)), b1 = _mm_add_epi16(c, d), b2 = _mm_add_epi16(b3, d);
+    const Lanes even0 = _mm_add_epi16(_mm_add_epi16(a0, a2), a6), even3 = _mm_sub_epi16(_mm_sub_epi16(a0, a2), a6);
+    const Lanes even1 = _mm_add_epi16(a4, a6), even2 = _mm_sub_epi16(a4, a6);
+    o[0] = _mm_add_epi16(even0, b0);
+    o[1] = _mm_add_epi16(even1, b1);
+    o[2] = _mm_add_epi16(even2, b2);
+    o[3] = _mm_add_epi16(even3, b3);
+    o[4] = _mm_sub_epi16(even3, b3);
+    o[5] = _mm_sub_epi16(even2, b2);
+    o[6] = _mm_sub_epi16(even1, b1);
+    o[7] = _mm_sub_epi16(even0, b0);
+}
+
+inline void transposeVectors(Lanes* r) {
+    const Lanes a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const Lanes a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const Lanes a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const Lanes a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const Lanes b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    const Lanes b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    const Lanes b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    const Lanes b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4);
+    r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5);
+    r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6);
+    r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7);
+    r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+void transformBlock(const std::int16_t* coefficients, unsigned rows, unsigned columns, std::uint8_t* out,
+                    int stride) {
+    Lanes v[8], o[8];
+    for (int k = 0; k < 8; ++k)
+        v[k] = _mm_loadu_si128(reinterpret_cast<const Lanes*>(coefficients + 8 * k));
+    if (rows < 16)
+        transformVectors<4>(v, o);
+    else
+        transformVectors<8>(v, o);
+    transposeVectors(o);
+    if (columns < 16)
+        transformVectors<4>(o, v);
+    else
+        transformVectors<8>(o, v);
+    transposeVectors(v);
+    // >> 4 and the clamp to 0..255 (the unsigned saturation of the packing).
+    for (int r = 0; r < 8; r += 2, out += 2 * stride) {
+        const Lanes pair = _mm_packus_epi16(_mm_srai_epi16(v[r], 4), _mm_srai_epi16(v[r + 1], 4));
+        _mm_storel_epi64(reinterpret_cast<Lanes*>(out), pair);
+        _mm_storel_epi64(reinterpret_cast<Lanes*>(out + stride), _mm_srli_si128(pair, 8));
+    }
+}
+#else
+void transformBlock(const std::int16_t* coefficients, unsigned rows, unsigned columns, std::uint8_t* out,
+                    int stride) {
+    transformBlockPortable(coefficients, rows, columns, out, stride);
+}
+#endif
+
 // The transform with the shortcuts that give the same pixels: a column
 // without coefficients below row 0 is that value all the way down, so a block
 // with nothing below row 0 has eight equal rows, and a block of its DC alone
 // is flat.
+template <bool portable = false>
 void inverseTransform(std::int16_t* coefficients, BlockShape shape, std::uint8_t* out, int stride) {
     coefficients[0] = narrow(coefficients[0] + 4);
     const unsigned rows = shape & kRowsMask;
@@ -302,23 +422,10 @@ void inverseTransform(std::int16_t* coefficients, BlockShape shape, std::uint8_t
         for (int r = 0; r < 8; ++r, out += stride) std::memset(out, clampByte(result[r] >> 4), 8);
         return;
     }
-    // Eight transforms side by side, one per lane: the columns first, then
-    // (transposed) the rows. A flat column run through the transform comes out
-    // flat, so every column can take the same path. Rows 4..7 without
-    // coefficients are zeros for the column transforms; columns 4..7 without
-    // them stay zero through those and are zeros for the row transforms.
-    std::int16_t temporary[64], transposed[64], pixels[64];
-    if (rows < 16)
-        transformLanes<4>(coefficients, temporary);
+    if constexpr (portable)
+        transformBlockPortable(coefficients, rows, columns, out, stride);
     else
-        transformLanes<8>(coefficients, temporary);
-    transpose(temporary, transposed);
-    if (columns < 16)
-        transformLanes<4>(transposed, pixels);
-    else
-        transformLanes<8>(transposed, pixels);
-    transpose(pixels, temporary);
-    for (int r = 0; r < 8; ++r, out += stride) writeRow(temporary + r * 8, out);
+        transformBlock(coefficients, rows, columns, out, stride);
 }
 
 // Copies the 8 x 8 block at (x, y) from `reference` displaced by (vx, vy),
@@ -380,6 +487,10 @@ MadCode readMadCode(MadBitReader& bits) {
 
 void madInverseTransform(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride) {
     inverseTransform(coefficients.data(), shapeOf(coefficients), out, stride);
+}
+
+void madInverseTransformPortable(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride) {
+    inverseTransform<true>(coefficients.data(), shapeOf(coefficients), out, stride);
 }
 
 void MadDecoder::resize(int width, int height) {

@@ -127,6 +127,9 @@ MadCode readMadCode(MadBitReader& bits);
 // The 8 x 8 inverse transform of `coefficients` (raster order; changed in
 // place), written as pixels at `out` with rows `stride` bytes apart.
 void madInverseTransform(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride);
+// The same without vector instructions, as built for processors without
+// SSE2; the same pixels.
+void madInverseTransformPortable(std::array<std::int16_t, 64>& coefficients, std::uint8_t* out, int stride);
 
 class MadDecoder {
 public:

@@ -394,25 +394,34 @@ void referenceTransform(std::array<std::int16_t, 64> s, std::uint8_t* out) {
 }
 
 // The transform's shortcuts (a DC alone, nothing below row 0, nothing right
-// of column 0, flat columns)
-// give exactly the pixels of the transform as written, wrapping included.
+// of column 0, flat columns, rows or columns 4..7 empty) give exactly the
+// pixels of the transform as written, wrapping included, with vector
+// instructions and without.
 TEST(MadInverseTransform, ShortcutsMatchTheFullTransform) {
     std::uint32_t seed = 12345;
     const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     for (int trial = 0; trial < 3000; ++trial) {
         std::array<std::int16_t, 64> coefficients{};
         coefficients[0] = static_cast<std::int16_t>(next() % 4096);
-        const int kind = trial % 5;  // DC only, row 0 only, sparse, wide values, column 0 only
+        // DC only, row 0 only, sparse, wide values, column 0 only, rows 0..3
+        // only, columns 0..3 only (the last two with wide values every other time)
+        const int kind = trial % 7;
         const int count = kind == 0 ? 0 : static_cast<int>(next() % 10);
         for (int i = 0; i < count; ++i) {
-            const std::size_t j = kind == 1 ? 1 + next() % 7 : kind == 4 ? 8 * (1 + next() % 7) : 1 + next() % 63;
-            const int range = kind == 3 ? 65536 : 800;
+            std::size_t j = kind == 1 ? 1 + next() % 7 : kind == 4 ? 8 * (1 + next() % 7) : 1 + next() % 63;
+            if (kind == 5) j = 1 + next() % 31;
+            if (kind == 6) j = std::max<std::size_t>(1, next() % 8 * 8 + next() % 4);
+            const int range = kind == 3 || (kind >= 5 && trial % 2 == 0) ? 65536 : 800;
             coefficients[j] = static_cast<std::int16_t>(static_cast<int>(next() % range) - range / 2);
         }
-        std::uint8_t expected[64], actual[64];
+        std::uint8_t expected[64], actual[64], portable[64];
         referenceTransform(coefficients, expected);
+        std::array<std::int16_t, 64> copy = coefficients;
         madInverseTransform(coefficients, actual, 8);
+        madInverseTransformPortable(copy, portable, 8);
         ASSERT_EQ(std::vector<std::uint8_t>(actual, actual + 64), std::vector<std::uint8_t>(expected, expected + 64))
+            << "trial " << trial;
+        ASSERT_EQ(std::vector<std::uint8_t>(portable, portable + 64), std::vector<std::uint8_t>(expected, expected + 64))
             << "trial " << trial;
     }
 }
