@@ -180,10 +180,58 @@ Scan scanOf(const MadTables& tables, const std::array<std::int16_t, 64>& q) {
     return scan;
 }
 
+// The code tables as the block decoder reads them: each entry one bit wider
+// than the code tables, so that a code's sign bit is part of its index, and
+// first the number of bits it consumes with its sign bit or its escape
+// fields, so that the reader drops them before it looks at the kind.
+struct StepCode {
+    std::uint8_t bits;  // 0 for an invalid code
+    MadCode::Kind kind;
+    std::uint8_t run;
+    std::uint8_t level;
+    std::int32_t negative;  // 0 or -1
+};
+struct StepTables {
+    std::array<StepCode, 512> shortCodes;   // by 9 bits
+    std::array<StepCode, 2048> longCodes;   // by the 11 bits after the six zeros
+};
+
+// The entry of `code` whose index of `width` bits holds `codeBits` bits of
+// the code from its top.
+StepCode stepOf(const MadCode& code, std::uint32_t index, int width, int codeBits) {
+    StepCode step{0, code.kind, code.run, code.level, 0};
+    if (code.kind == MadCode::code) {
+        step.bits = static_cast<std::uint8_t>(code.length + 1);
+        step.negative = -static_cast<std::int32_t>(index >> (width - 1 - codeBits) & 1);
+    } else if (code.kind == MadCode::escape) {
+        step.bits = static_cast<std::uint8_t>(code.length + 16);
+    } else if (code.kind == MadCode::endOfBlock) {
+        step.bits = code.length;
+    }
+    return step;
+}
+
+const StepTables& stepTables() {
+    static const StepTables tables = [] {
+        StepTables t{};
+        const MadTables& codes = madTables();
+        for (std::uint32_t i = 0; i < t.shortCodes.size(); ++i) {
+            const MadCode& code = codes.shortCodes[i >> 1];
+            t.shortCodes[i] = stepOf(code, i, 9, code.length);
+        }
+        for (std::uint32_t i = 0; i < t.longCodes.size(); ++i) {
+            const MadCode& code = codes.longCodes[i >> 1];
+            t.longCodes[i] = stepOf(code, i, 11, code.length - 6);
+        }
+        return t;
+    }();
+    return tables;
+}
+
 // Decodes one intra block into `coefficients` (all zero on entry; the
 // transform leaves them so). The reader's state lives in locals for the
 // block so that it stays in registers.
-BlockShape decodeCoefficients(MadBitReader& reader, const MadTables& tables, const Scan& scan, std::int32_t dcFactor,
+BlockShape decodeCoefficients(MadBitReader& reader, const StepTables& tables, const Scan& scan, std::int32_t dcFactor,
                               std::int16_t* coefficients) {
     MadBitReader bits = reader;
     // Every step below consumes at most 22 bits (an escape) and starts
@@ -197,27 +245,25 @@ BlockShape decodeCoefficients(MadBitReader& reader, const MadTables& tables, con
     for (;;) {
         if (bits.valid() < 24) bits.refill();
         const std::uint32_t window = bits.cache();
-        const MadCode code =
-            (window >> 26) != 0 ? tables.shortCodes[window >> 24] : tables.longCodes[window >> 16 & 0x3FF];
+        const StepCode code =
+            (window >> 26) != 0 ? tables.shortCodes[window >> 23] : tables.longCodes[window >> 15 & 0x7FF];
+        bits.drop(code.bits);
         int level;
         int run;
         std::int32_t negative;  // 0 or -1
         if (code.kind == MadCode::code) [[likely]] {
             level = code.level;
             run = code.run;
-            negative = -static_cast<std::int32_t>((window << code.length) >> 31);
-            bits.drop(code.length + 1);
+            negative = code.negative;
         } else if (code.kind == MadCode::endOfBlock) {
-            bits.drop(code.length);
             if (bits.valid() <= 16) bits.refill();
             reader = bits;
             return shape;
         } else if (code.kind == MadCode::escape) {
-            const std::uint32_t escaped = window << code.length;
+            const std::uint32_t escaped = window << 6;  // after "000001"
             level = static_cast<int>(escaped >> 22);
             if (level >= 512) level -= 1024;
             run = static_cast<int>(escaped >> 16 & 0x3F);
-            bits.drop(code.length + 16);
             negative = level < 0 ? -1 : 0;
             level = level < 0 ? -level : level;
         } else {
@@ -512,6 +558,7 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
     const std::array<std::int16_t, 64> q = madDequantisation(header.quantiser);
     const MadTables& tables = madTables();
     const Scan scan = scanOf(tables, q);
+    const StepTables& steps = stepTables();
 
     MadFrame& picture = frames_[static_cast<std::size_t>(reference_ ^ 1)];
     const MadFrame& reference = frames_[static_cast<std::size_t>(reference_)];
@@ -565,7 +612,7 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
                     const int offset = 2 * motionCode(bits);
                     copyWithOffset(source, plane, stride, planeHeight, x, y, vx, vy, offset);
                 } else {
-                    const BlockShape shape = decodeCoefficients(bits, tables, scan, q[0], coefficients.data());
+                    const BlockShape shape = decodeCoefficients(bits, steps, scan, q[0], coefficients.data());
                     inverseTransform(coefficients.data(), shape, plane + static_cast<std::ptrdiff_t>(y) * stride + x,
                                      stride);
                     // Back to zeros for the next block: only the rows that were set.
