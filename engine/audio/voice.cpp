@@ -100,34 +100,68 @@ void Voice::mix(float* accumulator, unsigned n, float groupGain, unsigned mixerR
                 const auto reach = static_cast<unsigned>(std::min<double>(ahead, (n - i) * step + 2.0));
                 const auto c = static_cast<unsigned>(channels_);
                 const std::int16_t* source = buffer_.data() + std::size_t{index_} * c;
-                for (unsigned k = 0; k < reach; ++k) {
-                    left[k + 2] = source[k * c];
-                    right[k + 2] = source[k * c + c - 1];
+                if (c == 1) {
+                    for (unsigned k = 0; k < reach; ++k) left[k + 2] = source[k];
+                } else {
+                    for (unsigned k = 0; k < reach; ++k) {
+                        left[k + 2] = source[k * c];
+                        right[k + 2] = source[k * c + c - 1];
+                    }
                 }
                 const unsigned last = reach + 1;
                 unsigned q = 1;
                 bool beyond = false;
-                for (; i < n; ++i) {
-                    const float t = static_cast<float>(phase);
-                    accumulator[2 * i] += (left[q - 1] + (left[q] - left[q - 1]) * t) * gain;
-                    accumulator[2 * i + 1] += (right[q - 1] + (right[q] - right[q - 1]) * t) * gain;
-                    const double next = phase + step;
-                    // Taking whole frames off a phase below 65 is exact: the
-                    // same value as subtracting 1 once per frame.
-                    const auto advance = static_cast<unsigned>(next);
-                    if (q + advance > last) {
-                        phase = next;
-                        beyond = true;
-                        ++i;
-                        break;
+                // Both sides of a mono frame are the same value, so a mono
+                // voice interpolates once per output frame.
+                const auto run = [&]<bool mono>() {
+                    // Locals again: the accumulator is float too, so a captured
+                    // gain would be reloaded after every store.
+                    const float g = gain;
+                    const double stepWhole = std::floor(step);
+                    const double oneMore = stepWhole + 1.0, twoMore = stepWhole + 2.0;
+                    double p = phase;
+                    unsigned k = i, at = q;
+                    for (; k < n; ++k) {
+                        const float t = static_cast<float>(p);
+                        const float l = left[at - 1] + (left[at] - left[at - 1]) * t;
+                        accumulator[2 * k] += l * g;
+                        accumulator[2 * k + 1] += (mono ? l : right[at - 1] + (right[at] - right[at - 1]) * t) * g;
+                        const double next = p + step;
+                        // Taking whole frames off a phase below 65 is exact: the
+                        // same value as subtracting 1 once per frame. With the
+                        // phase below 1 the whole part of the sum is the step's
+                        // or one or two more. All three differences are formed
+                        // beside the comparisons that pick one, so only an
+                        // addition and a selection lie on the chain from one
+                        // phase to the next, and no conversion.
+                        const bool one = next >= oneMore, two = next >= twoMore;
+                        double whole = stepWhole, rest = next - stepWhole;
+                        whole = one ? oneMore : whole;
+                        rest = one ? next - oneMore : rest;
+                        whole = two ? twoMore : whole;
+                        rest = two ? next - twoMore : rest;
+                        const auto advance = static_cast<unsigned>(whole);
+                        if (at + advance > last) {
+                            p = next;
+                            beyond = true;
+                            ++k;
+                            break;
+                        }
+                        p = rest;
+                        at += advance;
                     }
-                    phase = next - advance;
-                    q += advance;
-                }
+                    phase = p;
+                    i = k;
+                    q = at;
+                };
+                if (c == 1)
+                    run.template operator()<true>();
+                else
+                    run.template operator()<false>();
                 previousLeft = left[q - 1];
-                previousRight = right[q - 1];
                 currentLeft = left[q];
-                currentRight = right[q];
+                previousRight = c == 1 ? previousLeft : right[q - 1];
+                currentRight = c == 1 ? currentLeft : right[q];
                 index_ += q - 1;
                 taken_ += q - 1;
                 if (!beyond) break;

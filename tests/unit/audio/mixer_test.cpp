@@ -91,8 +91,8 @@ TEST(Voice, ResamplesByLinearInterpolation) {
 }
 
 // The resampler as the format's players describe it, one source frame at a
-// time, for a mono sound: the mixer's output must match it across the
-// voice's 1024-frame reads and the mixer's blocks.
+// time, for one channel: the mixer's output must match it on each side across
+// the voice's 1024-frame reads and the mixer's blocks.
 std::vector<float> referenceResample(const std::vector<std::int16_t>& samples, double step, unsigned frames) {
     std::vector<float> out;
     std::size_t next = 0;
@@ -118,21 +118,30 @@ std::vector<float> referenceResample(const std::vector<std::int16_t>& samples, d
 }
 
 TEST(Voice, MatchesTheFrameByFrameResamplerAcrossReadsAndBlocks) {
-    std::vector<std::int16_t> samples(3000);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
-    for (const float pitch : {0.37f, 1.0f, 1.3f, 2.9f, 40.0f}) {
-        Mixer mixer(44100, nullptr);
-        mixer.addVoice(play(sound(samples, 1, 22050)), 1.0f, 0, pitch);
-        const double step = std::min(22050.0 * pitch / 44100.0, kMaxResampleStep);
-        const std::vector<float> expected = referenceResample(samples, step, 12000);
-        std::vector<std::int16_t> got;
-        for (unsigned block : {441u, 1u, 1000u, 2048u, 441u, 441u, 441u, 7177u}) {
-            const auto out = left(mix(mixer, block));
-            got.insert(got.end(), out.begin(), out.end());
-        }
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            const std::int16_t want = i < expected.size() ? static_cast<std::int16_t>(expected[i]) : 0;
-            ASSERT_EQ(got[i], want) << "pitch " << pitch << " frame " << i;
+    std::vector<std::int16_t> first(3000), second(3000);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
+        second[i] = static_cast<std::int16_t>((i * 104729) % 30000 - 15000);
+    }
+    std::vector<std::int16_t> interleaved;
+    for (std::size_t i = 0; i < first.size(); ++i) interleaved.insert(interleaved.end(), {first[i], second[i]});
+    for (const int channels : {1, 2}) {
+        for (const float pitch : {0.37f, 1.0f, 1.3f, 2.9f, 40.0f}) {
+            Mixer mixer(44100, nullptr);
+            mixer.addVoice(play(sound(channels == 1 ? first : interleaved, channels, 22050)), 1.0f, 0, pitch);
+            const double step = std::min(22050.0 * pitch / 44100.0, kMaxResampleStep);
+            const std::vector<float> expected[2] = {referenceResample(first, step, 12000),
+                                                    referenceResample(channels == 1 ? first : second, step, 12000)};
+            std::vector<std::int16_t> got;
+            for (unsigned block : {441u, 1u, 1000u, 2048u, 441u, 441u, 441u, 7177u}) {
+                const auto out = mix(mixer, block);
+                got.insert(got.end(), out.begin(), out.end());
+            }
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const std::vector<float>& side = expected[i % 2];
+                const std::int16_t want = i / 2 < side.size() ? static_cast<std::int16_t>(side[i / 2]) : 0;
+                ASSERT_EQ(got[i], want) << channels << " channels, pitch " << pitch << " frame " << i / 2;
+            }
         }
     }
 }
