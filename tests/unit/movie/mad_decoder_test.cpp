@@ -1,5 +1,6 @@
 #include "engine/movie/mad_decoder.h"
 
+#include "movie/mad_reference.h"
 #include "support/error_text.h"
 #include "tools/gamegen/mad_encoder.h"
 
@@ -361,38 +362,6 @@ TEST(MadDecoder, HighQuantiserAndLargeLevelsStayDefined) {
     EXPECT_EQ(frame.y.size(), 256u);
 }
 
-// The transform exactly as written: columns (with the flat-column shortcut)
-// into a temporary block, then rows, every intermediate a 16-bit value.
-void referenceTransform(std::array<std::int16_t, 64> s, std::uint8_t* out) {
-    const auto T = [](const std::int16_t* v, std::int16_t* o) {
-        const auto n = [](int x) { return static_cast<std::int16_t>(x); };
-        const std::int16_t a1 = n(v[1] + v[7]), a7 = n(v[1] - v[7]), a5 = n(v[5] + v[3]), a3 = n(v[5] - v[3]);
-        const std::int16_t a2 = n(v[2] + v[6]), a6 = n((181 * (v[2] - v[6])) >> 8), a0 = n(v[0] + v[4]),
-                           a4 = n(v[0] - v[4]);
-        const std::int16_t c = n((473 * a7 - 196 * a3) >> 9), b3 = n((473 * a3 + 196 * a7) >> 9),
-                           d = n((181 * (a1 - a5)) >> 8);
-        const std::int16_t b0 = n(c + a1 + a5), b1 = n(c + d), b2 = n(b3 + d);
-        const int outputs[8] = {a0 + a2 + a6 + b0, a4 + a6 + b1, a4 - a6 + b2, a0 - a2 - a6 + b3,
-                                a0 - a2 - a6 - b3, a4 - a6 - b2, a4 + a6 - b1, a0 + a2 + a6 - b0};
-        for (int i = 0; i < 8; ++i) o[i] = n(outputs[i]);
-    };
-    s[0] = static_cast<std::int16_t>(s[0] + 4);
-    std::int16_t temporary[64], column[8], result[8];
-    for (int c = 0; c < 8; ++c) {
-        bool flat = true;
-        for (int r = 0; r < 8; ++r) {
-            column[r] = s[static_cast<std::size_t>(r * 8 + c)];
-            if (r > 0 && column[r] != 0) flat = false;
-        }
-        if (!flat) T(column, result);
-        for (int r = 0; r < 8; ++r) temporary[r * 8 + c] = flat ? column[0] : result[r];
-    }
-    for (int r = 0; r < 8; ++r) {
-        T(temporary + r * 8, result);
-        for (int c = 0; c < 8; ++c) out[r * 8 + c] = static_cast<std::uint8_t>(std::clamp(result[c] >> 4, 0, 255));
-    }
-}
-
 // The transform's shortcuts (a DC alone, nothing below row 0, nothing right
 // of column 0, flat columns, rows or columns 4..7 empty) give exactly the
 // pixels of the transform as written, wrapping included, with vector
@@ -415,7 +384,7 @@ TEST(MadInverseTransform, ShortcutsMatchTheFullTransform) {
             coefficients[j] = static_cast<std::int16_t>(static_cast<int>(next() % range) - range / 2);
         }
         std::uint8_t expected[64], actual[64], portable[64];
-        referenceTransform(coefficients, expected);
+        test::referenceTransform(coefficients, expected);
         std::array<std::int16_t, 64> copy = coefficients;
         madInverseTransform(coefficients, actual, 8);
         madInverseTransformPortable(copy, portable, 8);

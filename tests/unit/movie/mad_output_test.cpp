@@ -6,6 +6,7 @@
 #include "engine/movie/mad_decoder.h"
 #include "engine/movie/movie_file.h"
 
+#include "movie/mad_reference.h"
 #include "support/temp_folder.h"
 #include "tools/gamegen/demo_movies.h"
 #include "tools/gamegen/mad_encoder.h"
@@ -74,8 +75,9 @@ struct Random {
 };
 
 // An intra block with up to `density` coefficients: table codes of every
-// run, escapes with levels up to +-511 and runs that end anywhere up to 63.
-void randomBlock(MadBitWriter& bits, Random& random, int density) {
+// run, escapes with levels up to +-511 (or every level the escape can carry,
+// -512 and 0 included) and runs that end anywhere up to 63.
+void randomBlock(MadBitWriter& bits, Random& random, int density, bool everyEscapeLevel) {
     bits.dc(random.between(-128, 127));
     int position = 0;
     const int count = random.below(density + 1);
@@ -87,7 +89,7 @@ void randomBlock(MadBitWriter& bits, Random& random, int density) {
         int level = kind == 0 ? random.between(-511, 511) : kind == 1 ? random.between(-40, 40) : random.between(-3, 3);
         if (level == 0) level = 1;
         if (kind == 2)
-            bits.escape(run, level);
+            bits.escape(run, everyEscapeLevel ? random.between(-512, 511) : level);
         else
             bits.coefficient(run, level);
     }
@@ -97,7 +99,8 @@ void randomBlock(MadBitWriter& bits, Random& random, int density) {
 // A picture of `type`: intra blocks everywhere for 'k'; for 'm' and 'e' a mix
 // of all-predicted, all-intra and mapped macroblocks with vectors and
 // offsets over the whole code range, some pointing outside the plane.
-Bytes randomFrame(Random& random, char type, int width, int height, std::uint8_t quantiser, int density) {
+Bytes randomFrame(Random& random, char type, int width, int height, std::uint8_t quantiser, int density,
+                  bool everyEscapeLevel) {
     MadBitWriter bits;
     for (int row = 0; row < height / 16; ++row)
         for (int column = 0; column < width / 16; ++column) {
@@ -111,17 +114,18 @@ Bytes randomFrame(Random& random, char type, int width, int height, std::uint8_t
                 if (map >> k & 1)
                     bits.motion(random.between(-16, 16));
                 else
-                    randomBlock(bits, random, density);
+                    randomBlock(bits, random, density, everyEscapeLevel);
             }
         }
     return madChunk(type, 33, width, height, quantiser, bits.finish());
 }
 
-// Runs of generated pictures, each run from its own seed.
-std::uint64_t generatedStreamHash(std::uint32_t seed) {
+// A run of generated pictures from `seed`: key and predicted pictures of
+// two sizes and many quantisers, one cut short, then noise after good
+// headers (bad codes, overlong blocks, or pictures of whatever the bits say).
+std::vector<Bytes> generatedStream(std::uint32_t seed, bool everyEscapeLevel = false) {
     Random random{seed};
-    Hash hash;
-    MadDecoder decoder;
+    std::vector<Bytes> chunks;
     const std::uint8_t quantisers[] = {1, 2, 4, 9, 31, 64, 200, 255};
     for (int picture = 0; picture < 12; ++picture) {
         const char type = picture % 4 == 0 ? 'k' : picture % 4 == 3 ? 'e' : 'm';
@@ -129,19 +133,25 @@ std::uint64_t generatedStreamHash(std::uint32_t seed) {
         const int height = picture < 8 ? 64 : 48;
         const std::uint8_t quantiser = quantisers[random.below(8)];
         const int density = picture % 2 == 0 ? 63 : 12;
-        Bytes chunk = randomFrame(random, type, width, height, quantiser, density);
-        if (picture == 6) chunk.resize(kMadHeaderSize + (chunk.size() - kMadHeaderSize) / 3);  // runs out of bits
-        hash.add(static_cast<std::uint32_t>(picture));
-        decodeInto(decoder, chunk, hash);
+        chunks.push_back(randomFrame(random, type, width, height, quantiser, density, everyEscapeLevel));
+        if (picture == 6) chunks.back().resize(kMadHeaderSize + (chunks.back().size() - kMadHeaderSize) / 3);
     }
-    // Noise after a good header: bad codes, overlong blocks, or pictures of
-    // whatever the bits say.
     for (int trial = 0; trial < 24; ++trial) {
         Bytes chunk = madChunk("kme"[trial % 3], 33, 48, 32, static_cast<std::uint8_t>(random.next()), {});
         const int length = random.between(0, 600);
         for (int i = 0; i < length; ++i) chunk.push_back(static_cast<std::uint8_t>(random.next() >> 7));
-        hash.add(static_cast<std::uint32_t>(100 + trial));
-        decodeInto(decoder, chunk, hash);
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+std::uint64_t generatedStreamHash(std::uint32_t seed) {
+    Hash hash;
+    MadDecoder decoder;
+    const std::vector<Bytes> chunks = generatedStream(seed);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        hash.add(static_cast<std::uint32_t>(i < 12 ? i : 100 + (i - 12)));
+        decodeInto(decoder, chunks[i], hash);
     }
     return hash.value;
 }
@@ -193,6 +203,38 @@ TEST(MadOutput, DemoMoviesDecodeAsRecorded) {
         pictures.add(static_cast<std::uint32_t>(movie.frames.size()));
         EXPECT_EQ(hex(file.value), c.fileHash) << c.name;
         EXPECT_EQ(hex(pictures.value), c.pictureHash) << c.name << " (" << movie.frames.size() << " pictures)";
+    }
+}
+
+}  // namespace
+}  // namespace velk
+
+namespace velk {
+namespace {
+
+// The picture or the error text of one chunk.
+template <class Decoder>
+std::string outcome(Decoder& decoder, const Bytes& chunk) {
+    try {
+        const MadFrame& frame = decoder.decode(chunk.data(), chunk.size());
+        std::string text = std::to_string(frame.width) + "x" + std::to_string(frame.height) + ":";
+        for (const std::vector<std::uint8_t>* plane : {&frame.y, &frame.cb, &frame.cr})
+            text.append(plane->begin(), plane->end());
+        return text;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// Every picture and every error of many generated streams, the same from the
+// decoder as from the format written plainly.
+TEST(MadOutput, GeneratedStreamsDecodeAsThePlainDecoderDoes) {
+    for (std::uint32_t seed = 1000; seed < 1040; ++seed) {
+        MadDecoder decoder;
+        test::ReferenceMadDecoder reference;
+        const std::vector<Bytes> chunks = generatedStream(seed, true);
+        for (std::size_t i = 0; i < chunks.size(); ++i)
+            ASSERT_TRUE(outcome(decoder, chunks[i]) == outcome(reference, chunks[i])) << "seed " << seed << " chunk " << i;
     }
 }
 
