@@ -626,22 +626,88 @@ const MadFrame& MadDecoder::decode(const std::uint8_t* bytes, std::size_t size) 
     return picture;
 }
 
-void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
+namespace {
+
+// One row of pixels from its luma row and the chroma rows beside it.
+void convertRowPortable(const std::uint8_t* luma, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out,
+                        int width) {
+    for (int x = 0; x < width; ++x) {
+        const int Y = 298 * luma[x], U = u[x / 2], V = v[x / 2];
+        const std::uint32_t r = clampByte((Y + 409 * V - 56992) >> 8);
+        const std::uint32_t g = clampByte((Y - 100 * U - 208 * V + 34784) >> 8);
+        const std::uint32_t b = clampByte((Y + 516 * U - 70688) >> 8);
+        const std::uint32_t value = 0xFF000000u | r << 16 | g << 8 | b;
+        std::memcpy(out + 4 * x, &value, 4);
+    }
+}
+
+#if defined(__SSE2__)
+// Eight pixels at a time (the width is a multiple of 16): the sums formed
+// whole in 32 bits by pmaddwd, shifted, narrowed (every sum >> 8 lies within
+// -277..534) and clamped by the saturating pack to bytes.
+void convertRow(const std::uint8_t* luma, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out,
+                int width) {
+    const Lanes zero = _mm_setzero_si128();
+    const Lanes red = weights(298, 409), green = weights(298, -100), greenV = weights(-208, 0),
+                blue = weights(298, 516);
+    const Lanes redBase = _mm_set1_epi32(-56992), greenBase = _mm_set1_epi32(34784),
+                blueBase = _mm_set1_epi32(-70688), opaque = _mm_set1_epi8(-1);
+    const auto chroma = [zero](const std::uint8_t* p) {
+        std::int32_t four;
+        std::memcpy(&four, p, 4);
+        const Lanes bytes = _mm_cvtsi32_si128(four);
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi8(bytes, bytes), zero);  // each value twice
+    };
+    // w0 * a + w1 * b + base of eight pairs in 32 bits, and >> 8 of that
+    // as 16-bit lanes.
+    struct Sums {
+        Lanes low, high;
+    };
+    const auto sum = [](Lanes a, Lanes b, Lanes w, Lanes base) {
+        return Sums{_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), base),
+                    _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w), base)};
+    };
+    const auto narrowed = [](Sums s) { return _mm_packs_epi32(_mm_srai_epi32(s.low, 8), _mm_srai_epi32(s.high, 8)); };
+    for (int x = 0; x < width; x += 8) {
+        const Lanes Y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const Lanes*>(luma + x)), zero);
+        const Lanes U = chroma(u + x / 2), V = chroma(v + x / 2);
+        const Lanes r = narrowed(sum(Y, V, red, redBase));
+        const Sums greenY = sum(Y, U, green, greenBase), greenFromV = sum(V, zero, greenV, zero);
+        const Lanes g = narrowed({_mm_add_epi32(greenY.low, greenFromV.low), _mm_add_epi32(greenY.high, greenFromV.high)});
+        const Lanes b = narrowed(sum(Y, U, blue, blueBase));
+        const Lanes blueGreen = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+        const Lanes redAlpha = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), opaque);
+        _mm_storeu_si128(reinterpret_cast<Lanes*>(out + 4 * x), _mm_unpacklo_epi16(blueGreen, redAlpha));
+        _mm_storeu_si128(reinterpret_cast<Lanes*>(out + 4 * x + 16), _mm_unpackhi_epi16(blueGreen, redAlpha));
+    }
+}
+#else
+void convertRow(const std::uint8_t* luma, const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* out,
+                int width) {
+    convertRowPortable(luma, u, v, out, width);
+}
+#endif
+
+template <bool portable>
+void convertRows(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
     const int halfW = frame.width / 2;
     for (int y = 0; y < frame.height; ++y, out += pitch) {
         const std::uint8_t* luma = frame.y.data() + static_cast<std::ptrdiff_t>(y) * frame.width;
         const std::uint8_t* u = frame.cb.data() + static_cast<std::ptrdiff_t>(y / 2) * halfW;
         const std::uint8_t* v = frame.cr.data() + static_cast<std::ptrdiff_t>(y / 2) * halfW;
-        std::uint32_t* pixel = reinterpret_cast<std::uint32_t*>(out);
-        for (int x = 0; x < frame.width; ++x) {
-            const int Y = 298 * luma[x], U = u[x / 2], V = v[x / 2];
-            const std::uint32_t r = clampByte((Y + 409 * V - 56992) >> 8);
-            const std::uint32_t g = clampByte((Y - 100 * U - 208 * V + 34784) >> 8);
-            const std::uint32_t b = clampByte((Y + 516 * U - 70688) >> 8);
-            const std::uint32_t value = 0xFF000000u | r << 16 | g << 8 | b;
-            std::memcpy(pixel + x, &value, 4);
-        }
+        if constexpr (portable)
+            convertRowPortable(luma, u, v, out, frame.width);
+        else
+            convertRow(luma, u, v, out, frame.width);
     }
+}
+
+}  // namespace
+
+void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) { convertRows<false>(frame, out, pitch); }
+
+void convertFramePortable(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
+    convertRows<true>(frame, out, pitch);
 }
 
 }  // namespace velk

@@ -152,5 +152,8 @@ private:
 // Writes width x height opaque 32-bit pixels (blue in the lowest byte), rows
 // `pitch` bytes apart.
 void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch);
+// The same without vector instructions, as built for processors without
+// SSE2; the same pixels.
+void convertFramePortable(const MadFrame& frame, std::uint8_t* out, std::size_t pitch);
 
 }  // namespace velk

@@ -204,6 +204,41 @@ TEST(MadDecoder, FlatKeyFramesDecodeToExactColours) {
     }
 }
 
+// Every luma value against many chroma pairs, the extremes included, with
+// vector instructions and without, against the conversion as written.
+TEST(MadDecoder, ConversionGivesTheFormulasColours) {
+    MadFrame frame;
+    frame.width = 512;
+    frame.height = 256;
+    frame.y.resize(512 * 256);
+    frame.cb.resize(256 * 128);
+    frame.cr.resize(256 * 128);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) frame.y[static_cast<std::size_t>(y * 512 + x)] = static_cast<std::uint8_t>(x + 7 * y);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * 256 + x);
+            frame.cb[i] = static_cast<std::uint8_t>(y == 0 ? 0 : y == 1 ? 255 : 3 * x + 5 * y);
+            frame.cr[i] = static_cast<std::uint8_t>(y == 0 ? 255 : y == 1 ? 0 : 11 * x + y);
+        }
+    const auto clamp = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
+    std::vector<std::uint32_t> vector(512 * 256), portable(512 * 256);
+    convertFrame(frame, reinterpret_cast<std::uint8_t*>(vector.data()), 512 * 4);
+    convertFramePortable(frame, reinterpret_cast<std::uint8_t*>(portable.data()), 512 * 4);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const int Y = frame.y[static_cast<std::size_t>(y * 512 + x)];
+            const int U = frame.cb[static_cast<std::size_t>(y / 2 * 256 + x / 2)];
+            const int V = frame.cr[static_cast<std::size_t>(y / 2 * 256 + x / 2)];
+            const std::uint32_t expected = 0xFF000000u | clamp((298 * Y + 409 * V - 56992) >> 8) << 16 |
+                                           clamp((298 * Y - 100 * U - 208 * V + 34784) >> 8) << 8 |
+                                           clamp((298 * Y + 516 * U - 70688) >> 8);
+            const std::size_t i = static_cast<std::size_t>(y * 512 + x);
+            ASSERT_EQ(vector[i], expected) << x << "," << y;
+            ASSERT_EQ(portable[i], expected) << x << "," << y;
+        }
+}
+
 TEST(MadDecoder, ConversionKeepsToItsRowsInAWiderPitch) {
     MadDecoder decoder;
     const MadFrame& frame = decodeAll(decoder, {flatKeyFrame(16, 16, 128, 128, 128)});
