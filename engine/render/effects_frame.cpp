@@ -48,8 +48,9 @@ PostQuad postQuad(std::uint32_t targetWidth, std::uint32_t targetHeight, const T
 }
 
 TapOffsets downsampleTaps(std::uint32_t sourceWidth, std::uint32_t sourceHeight) {
-    // Texel offsets of the four taps, the same at every corner.
-    constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    // Texel offsets of the four taps, the same at every corner: the centres
+    // of the 2 x 2 source texels around the point a half-size pixel maps to.
+    constexpr float kCorners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
     const float du = 1.0f / static_cast<float>(std::max<std::uint32_t>(1, sourceWidth));
     const float dv = 1.0f / static_cast<float>(std::max<std::uint32_t>(1, sourceHeight));
     TapOffsets taps;

@@ -71,9 +71,9 @@ inline constexpr TapWeights kFirstTapOnly{1, 0, 0, 0};
 // samples every texel at its centre.
 PostQuad postQuad(std::uint32_t targetWidth, std::uint32_t targetHeight, const TapOffsets& taps);
 
-// The down-sample's taps: one source texel diagonally around the point each
-// half-size pixel maps to, so the four filtered samples together average a
-// 4 x 4 block of the source.
+// The down-sample's taps: the centres of the 2 x 2 source texels around the
+// point each half-size pixel maps to, so that four nearest samples average
+// exactly the block the pixel covers.
 TapOffsets downsampleTaps(std::uint32_t sourceWidth, std::uint32_t sourceHeight);
 // A blur pass: tap k at k times the step set's corner offsets.
 TapOffsets stepTaps(const BlurSteps& steps);

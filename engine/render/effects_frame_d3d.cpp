@@ -24,12 +24,14 @@ constexpr DWORD kTaps = 4;
 }  // namespace
 
 bool EffectsFrame::makeProgram() {
-    if (vertexShader_ && pixelShader_ && copyShader_ && declaration_) return true;
+    if (vertexShader_ && pixelShader_ && copyShader_ && mixShader_ && declaration_) return true;
     const ShaderProgramCode& code = postProgramCode();
     const ShaderProgramCode& copy = postCopyProgramCode();
+    const ShaderProgramCode& mix = postMixProgramCode();
     return SUCCEEDED(device_->CreateVertexShader(reinterpret_cast<const DWORD*>(code.vertex), vertexShader_.put())) &&
            SUCCEEDED(device_->CreatePixelShader(reinterpret_cast<const DWORD*>(code.pixel), pixelShader_.put())) &&
            SUCCEEDED(device_->CreatePixelShader(reinterpret_cast<const DWORD*>(copy.pixel), copyShader_.put())) &&
+           SUCCEEDED(device_->CreatePixelShader(reinterpret_cast<const DWORD*>(mix.pixel), mixShader_.put())) &&
            SUCCEEDED(device_->CreateVertexDeclaration(kPostDeclaration, declaration_.put()));
 }
 
@@ -61,6 +63,7 @@ void EffectsFrame::releaseTargets() {
     // A reference held on the back buffer would make the reset fail.
     kept_.reset();
     active_ = false;
+    pendingBlend_ = 0;
     for (auto& surface : halfSurface_) surface.reset();
     for (auto& texture : half_) texture.reset();
     sceneSurface_.reset();
@@ -69,6 +72,7 @@ void EffectsFrame::releaseTargets() {
 
 bool EffectsFrame::begin(std::uint32_t clearColour) {
     active_ = false;
+    pendingBlend_ = 0;
     if (noTargets_) return false;
     if (device_->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
         releaseTargets();
@@ -114,6 +118,15 @@ void EffectsFrame::postStates() {
     }
 }
 
+// Nearest sampling where a tap lands on texel centres: the same colours as
+// the filter for a quarter of the reads, which a software rasteriser feels.
+void EffectsFrame::filter(DWORD firstStage, DWORD endStage, D3DTEXTUREFILTERTYPE type) {
+    for (DWORD stage = firstStage; stage < endStage; ++stage) {
+        device_->SetSamplerState(stage, D3DSAMP_MINFILTER, type);
+        device_->SetSamplerState(stage, D3DSAMP_MAGFILTER, type);
+    }
+}
+
 void EffectsFrame::pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width,
                         std::uint32_t height, const TapOffsets& taps, const TapWeights& weights) {
     device_->SetRenderTarget(0, target);
@@ -131,21 +144,21 @@ void EffectsFrame::blur(const BlurParameters& parameters) {
     if (FAILED(device_->CreateStateBlock(D3DSBT_ALL, saved.put()))) return;
     postStates();
 
-    // Down-sample, then two passes spreading four taps along the eye's motion.
+    // Down-sample, then two passes spreading four taps along the eye's motion;
+    // the down-sample's taps and every pass's tap 0 sit on texel centres.
+    filter(0, kTaps, D3DTEXF_POINT);
     pass(scene_.get(), halfSurface_[0].get(), sizes_.halfWidth, sizes_.halfHeight,
          downsampleTaps(sizes_.sceneWidth, sizes_.sceneHeight), kQuarterTaps);
+    filter(1, kTaps, D3DTEXF_LINEAR);
     pass(half_[0].get(), halfSurface_[1].get(), sizes_.halfWidth, sizes_.halfHeight, stepTaps(parameters.first),
          kQuarterTaps);
     pass(half_[1].get(), halfSurface_[0].get(), sizes_.halfWidth, sizes_.halfHeight, stepTaps(parameters.second),
          kQuarterTaps);
 
-    // The blurred picture over the scene by the blend factor.
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    device_->SetRenderState(D3DRS_BLENDFACTOR, parameters.blendFactor * 0x01010101u);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVBLENDFACTOR);
-    pass(half_[0].get(), sceneSurface_.get(), sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
+    // The blurred picture goes over the scene by the blend factor on its way
+    // to the back buffer (see end): blending it into the scene target first
+    // would cost a whole extra full-size pass, the dearest of the blur.
+    pendingBlend_ = parameters.blendFactor;
     state_.countPass();
 
     for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, nullptr);
@@ -158,7 +171,24 @@ void EffectsFrame::end() {
     ComPtr<IDirect3DStateBlock9> saved;
     const bool restore = SUCCEEDED(device_->CreateStateBlock(D3DSBT_ALL, saved.put()));
     postStates();
-    pass(scene_.get(), kept_.get(), sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
+    // The scene is read one texel per pixel, centre on centre.
+    filter(0, 1, D3DTEXF_POINT);
+    if (pendingBlend_ > 0) {
+        // Source blend by the factor, destination by its inverse, in the pass
+        // that copies the scene out.
+        const float factor = static_cast<float>(pendingBlend_) / 255.0f;
+        device_->SetRenderTarget(0, kept_.get());
+        device_->SetPixelShader(mixShader_.get());
+        device_->SetTexture(0, scene_.get());
+        device_->SetTexture(1, half_[0].get());
+        const TapWeights weights{1.0f - factor, factor, 0.0f, 0.0f};
+        device_->SetPixelShaderConstantF(0, weights.data(), 1);
+        const PostQuad quad = postQuad(sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets);
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(PostVertex));
+        pendingBlend_ = 0;
+    } else {
+        pass(scene_.get(), kept_.get(), sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
+    }
     for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, nullptr);
     if (restore) saved->Apply();
     device_->SetRenderTarget(0, kept_.get());

@@ -41,6 +41,7 @@ private:
     bool makeProgram();
     bool makeTargets(std::uint32_t width, std::uint32_t height);
     void postStates();
+    void filter(DWORD firstStage, DWORD endStage, D3DTEXTUREFILTERTYPE type);
     // One full-target pass of the post program: every sampler reads `source`;
     // with weights that leave taps 1..3 out, the copy program reads tap 0
     // alone and the other samplers are unbound.
@@ -53,6 +54,7 @@ private:
     ComPtr<IDirect3DVertexShader9> vertexShader_;
     ComPtr<IDirect3DPixelShader9> pixelShader_;
     ComPtr<IDirect3DPixelShader9> copyShader_;  // tap 0 alone
+    ComPtr<IDirect3DPixelShader9> mixShader_;   // taps 0 and 1
     ComPtr<IDirect3DVertexDeclaration9> declaration_;
     ComPtr<IDirect3DTexture9> scene_;
     ComPtr<IDirect3DTexture9> half_[2];
@@ -60,6 +62,7 @@ private:
     ComPtr<IDirect3DSurface9> halfSurface_[2];
     ComPtr<IDirect3DSurface9> kept_;
     bool active_ = false;
+    std::uint32_t pendingBlend_ = 0;  // the blur's blend factor, applied by end
     bool noTargets_ = false;
 };
 

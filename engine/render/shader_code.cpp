@@ -197,6 +197,15 @@ constexpr std::uint32_t kPostCopyPs[] = {
     0x0000FFFF,
 };
 
+constexpr std::uint32_t kPostMixPs[] = {
+    0xFFFF0200, 0x0200001F, 0x80000000, 0xB0030000, 0x0200001F, 0x80000000,
+    0xB0030001, 0x0200001F, 0x90000000, 0xA00F0800, 0x0200001F, 0x90000000,
+    0xA00F0801, 0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800, 0x03000042,
+    0x800F0001, 0xB0E40001, 0xA0E40801, 0x03000005, 0x800F0000, 0x80E40000,
+    0xA0000000, 0x04000004, 0x800F0000, 0x80E40001, 0xA0550000, 0x80E40000,
+    0x02000001, 0x800F0800, 0x80E40000, 0x0000FFFF,
+};
+
 }  // namespace
 
 const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode() {
@@ -217,6 +226,11 @@ const ShaderProgramCode& postProgramCode() {
 
 const ShaderProgramCode& postCopyProgramCode() {
     static const ShaderProgramCode code{kPostVs, std::size(kPostVs), kPostCopyPs, std::size(kPostCopyPs)};
+    return code;
+}
+
+const ShaderProgramCode& postMixProgramCode() {
+    static const ShaderProgramCode code{kPostVs, std::size(kPostVs), kPostMixPs, std::size(kPostMixPs)};
     return code;
 }
 

@@ -21,8 +21,10 @@ struct ShaderProgramCode {
 const std::array<ShaderProgramCode, kWorldProgramCount>& worldProgramCode();
 
 // The race's four-tap post program (its effects frame), and the same with a
-// pixel side that reads tap 0 alone, for copies.
+// pixel side that reads tap 0 alone, for copies, and one that mixes taps 0
+// and 1, for the last pass of a blurred frame.
 const ShaderProgramCode& postProgramCode();
 const ShaderProgramCode& postCopyProgramCode();
+const ShaderProgramCode& postMixProgramCode();
 
 }  // namespace velk

@@ -9,7 +9,7 @@ from winetest import Bitmap, main, run_program, windows_path
 SOURCES = Path(os.environ["VELK_SOURCE_DIR"]) / "engine" / "render" / "shaders"
 FILES = ["unlit", "mirror", "lamp", "lamp_mirror", "skinned", "post"]
 # Pixel sides without a vertex side of their own.
-PIXEL_ONLY = ["post_copy"]
+PIXEL_ONLY = ["post_copy", "post_mix"]
 
 # Cell centres (x, y) in the 500 x 200 frame and the colour each program must give.
 CELLS = [

@@ -14,6 +14,7 @@ inline std::vector<std::pair<ProgramFiles, ShaderProgramCode>> programsWithSourc
     for (std::size_t i = 0; i < kWorldProgramCount; ++i) programs.emplace_back(kProgramFiles[i], worldProgramCode()[i]);
     programs.emplace_back(kPostPrograms[0].files, postProgramCode());
     programs.emplace_back(kPostPrograms[1].files, postCopyProgramCode());
+    programs.emplace_back(kPostPrograms[2].files, postMixProgramCode());
     return programs;
 }
 

@@ -23,15 +23,16 @@ inline constexpr std::array<ProgramFiles, 5> kProgramFiles{{
 }};
 
 // The race's effects frame: the four-tap program, and the same vertex side
-// with a pixel side that reads tap 0 alone; each under the name of the
-// function that hands it out.
+// with pixel sides that read tap 0 alone and taps 0 and 1; each under the
+// name of the function that hands it out.
 struct NamedProgram {
     const char* function;
     ProgramFiles files;
 };
-inline constexpr std::array<NamedProgram, 2> kPostPrograms{{
+inline constexpr std::array<NamedProgram, 3> kPostPrograms{{
     {"postProgramCode", {"post.vsh", "post.psh"}},
     {"postCopyProgramCode", {"post.vsh", "post_copy.psh"}},
+    {"postMixProgramCode", {"post.vsh", "post_mix.psh"}},
 }};
 
 inline std::string readSource(const std::string& folder, const std::string& file) {

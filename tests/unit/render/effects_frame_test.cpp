@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <set>
 
 namespace velk {
 namespace {
@@ -159,25 +160,26 @@ TEST(EffectsFrame, CopyQuadSamplesEveryTexelAtItsCentre) {
     }
 }
 
-TEST(EffectsFrame, DownSampleAveragesTheFourByFourBlockAroundEachHalfPixel) {
+TEST(EffectsFrame, DownSampleReadsTheCentresOfTheTwoByTwoBlockUnderEachHalfPixel) {
     const std::uint32_t sw = 640, sh = 480;
     const TargetSizes sizes = effectsTargetSizes(sw, sh);
     const PostQuad q = postQuad(sizes.halfWidth, sizes.halfHeight, downsampleTaps(sw, sh));
     for (const auto [px, py] : {std::array<float, 2>{0, 0}, {100, 37}, {319, 239}}) {
-        float sumX = 0, sumY = 0;
+        std::set<std::pair<int, int>> texels;
         for (std::size_t k = 0; k < 4; ++k) {
             const auto uv = sampleAt(q, k, px, py, static_cast<float>(sizes.halfWidth), static_cast<float>(sizes.halfHeight));
-            // In source texel coordinates (texel centres at whole numbers),
-            // each tap lies between two texels each way, one texel off the
-            // middle of the 2 x 2 block under the half-size pixel.
+            // In source texel coordinates (texel centres at whole numbers)
+            // each tap sits on a centre, so nearest sampling reads exactly
+            // that texel.
             const float sx = uv[0] * sw - 0.5f, sy = uv[1] * sh - 0.5f;
-            EXPECT_NEAR(std::fabs(sx - (2 * px + 0.5f)), 1.0f, 1e-2f) << px << "," << py << " tap " << k;
-            EXPECT_NEAR(std::fabs(sy - (2 * py + 0.5f)), 1.0f, 1e-2f) << px << "," << py << " tap " << k;
-            sumX += sx;
-            sumY += sy;
+            EXPECT_NEAR(sx, std::round(sx), 1e-2f) << px << "," << py << " tap " << k;
+            EXPECT_NEAR(sy, std::round(sy), 1e-2f) << px << "," << py << " tap " << k;
+            const int tx = static_cast<int>(std::lround(sx)), ty = static_cast<int>(std::lround(sy));
+            EXPECT_TRUE(tx == 2 * px || tx == 2 * px + 1) << px << " tap " << k << " at " << tx;
+            EXPECT_TRUE(ty == 2 * py || ty == 2 * py + 1) << py << " tap " << k << " at " << ty;
+            texels.insert({tx, ty});
         }
-        EXPECT_NEAR(sumX / 4, 2 * px + 0.5f, 1e-2f);
-        EXPECT_NEAR(sumY / 4, 2 * py + 0.5f, 1e-2f);
+        EXPECT_EQ(texels.size(), 4u) << px << "," << py;  // all four texels of the block, once each
     }
 }
 
