@@ -481,10 +481,22 @@ void copyWithOffset(const std::uint8_t* reference, std::uint8_t* picture, int W,
                     int vy, int offset) {
     const long long o = static_cast<long long>(y + vy) * W + x + vx;
     if (o < 0 || o >= static_cast<long long>(H - 7) * W - 7) return;
+    // The last byte read, o + 7 W + 7, lies below H W.
     const std::uint8_t* from = reference + o;
     std::uint8_t* to = picture + static_cast<std::ptrdiff_t>(y) * W + x;
+#if defined(__SSE2__)
+    // The offset (-32..32) added or taken away with unsigned saturation:
+    // exactly the clamp to 0..255.
+    const Lanes amount = _mm_set1_epi8(static_cast<char>(offset < 0 ? -offset : offset));
+    for (int r = 0; r < 8; ++r, from += W, to += W) {
+        const Lanes row = _mm_loadl_epi64(reinterpret_cast<const Lanes*>(from));
+        _mm_storel_epi64(reinterpret_cast<Lanes*>(to),
+                         offset < 0 ? _mm_subs_epu8(row, amount) : _mm_adds_epu8(row, amount));
+    }
+#else
     for (int r = 0; r < 8; ++r, from += W, to += W)
         for (int c = 0; c < 8; ++c) to[c] = clampByte(from[c] + offset);
+#endif
 }
 
 }  // namespace
