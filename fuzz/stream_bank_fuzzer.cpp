@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,10 @@
 static volatile std::size_t sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/velk-fuzz-stream-" + std::to_string(::getpid()) + ".ast";
+    // In memory where the system has such a folder: writing every input to a disk
+    // folder cost more than reading it.
+    static const std::string path = std::string(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
+                                    "/velk-fuzz-stream-" + std::to_string(::getpid()) + ".ast";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
