@@ -441,8 +441,10 @@ void transformBlock(const std::int16_t* coefficients, unsigned rows, unsigned co
 // without coefficients below row 0 is that value all the way down, so a block
 // with nothing below row 0 has eight equal rows, and a block of its DC alone
 // is flat.
+// Inlined into the block loop: most blocks take a short path.
 template <bool portable = false>
-void inverseTransform(std::int16_t* coefficients, BlockShape shape, std::uint8_t* out, int stride) {
+[[gnu::always_inline]] inline void inverseTransform(std::int16_t* coefficients, BlockShape shape, std::uint8_t* out,
+                                                   int stride) {
     coefficients[0] = narrow(coefficients[0] + 4);
     const unsigned rows = shape & kRowsMask;
     const unsigned columnsBelow = shape >> kColumnsBelowShift & 0xFF;
@@ -685,7 +687,8 @@ void convertRow(const std::uint8_t* luma, const std::uint8_t* u, const std::uint
         const Lanes U = chroma(u + x / 2), V = chroma(v + x / 2);
         const Lanes r = narrowed(sum(Y, V, red, redBase));
         const Sums greenY = sum(Y, U, green, greenBase), greenFromV = sum(V, zero, greenV, zero);
-        const Lanes g = narrowed({_mm_add_epi32(greenY.low, greenFromV.low), _mm_add_epi32(greenY.high, greenFromV.high)});
+        const Lanes g =
+            narrowed({_mm_add_epi32(greenY.low, greenFromV.low), _mm_add_epi32(greenY.high, greenFromV.high)});
         const Lanes b = narrowed(sum(Y, U, blue, blueBase));
         const Lanes blueGreen = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
         const Lanes redAlpha = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), opaque);
@@ -716,7 +719,9 @@ void convertRows(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
 
 }  // namespace
 
-void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) { convertRows<false>(frame, out, pitch); }
+void convertFrame(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
+    convertRows<false>(frame, out, pitch);
+}
 
 void convertFramePortable(const MadFrame& frame, std::uint8_t* out, std::size_t pitch) {
     convertRows<true>(frame, out, pitch);

@@ -214,7 +214,8 @@ TEST(MadDecoder, ConversionGivesTheFormulasColours) {
     frame.cb.resize(256 * 128);
     frame.cr.resize(256 * 128);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 512; ++x) frame.y[static_cast<std::size_t>(y * 512 + x)] = static_cast<std::uint8_t>(x + 7 * y);
+        for (int x = 0; x < 512; ++x)
+            frame.y[static_cast<std::size_t>(y * 512 + x)] = static_cast<std::uint8_t>(x + 7 * y);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 256; ++x) {
             const std::size_t i = static_cast<std::size_t>(y * 256 + x);
@@ -425,7 +426,8 @@ TEST(MadInverseTransform, ShortcutsMatchTheFullTransform) {
         madInverseTransformPortable(copy, portable, 8);
         ASSERT_EQ(std::vector<std::uint8_t>(actual, actual + 64), std::vector<std::uint8_t>(expected, expected + 64))
             << "trial " << trial;
-        ASSERT_EQ(std::vector<std::uint8_t>(portable, portable + 64), std::vector<std::uint8_t>(expected, expected + 64))
+        ASSERT_EQ(std::vector<std::uint8_t>(portable, portable + 64),
+                  std::vector<std::uint8_t>(expected, expected + 64))
             << "trial " << trial;
     }
 }

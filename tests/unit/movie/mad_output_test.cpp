@@ -197,9 +197,10 @@ TEST(MadOutput, DemoMoviesDecodeAsRecorded) {
             pictures.add(std::string("index error ") + e.what());
         }
         MadDecoder decoder;
-        for (const MovieChunk& chunk : movie.frames)
-            decodeInto(decoder, Bytes(movie.bytes.begin() + chunk.offset, movie.bytes.begin() + chunk.offset + chunk.size),
-                       pictures);
+        for (const MovieChunk& chunk : movie.frames) {
+            const auto first = movie.bytes.begin() + chunk.offset;
+            decodeInto(decoder, Bytes(first, first + chunk.size), pictures);
+        }
         pictures.add(static_cast<std::uint32_t>(movie.frames.size()));
         EXPECT_EQ(hex(file.value), c.fileHash) << c.name;
         EXPECT_EQ(hex(pictures.value), c.pictureHash) << c.name << " (" << movie.frames.size() << " pictures)";
@@ -234,7 +235,8 @@ TEST(MadOutput, GeneratedStreamsDecodeAsThePlainDecoderDoes) {
         test::ReferenceMadDecoder reference;
         const std::vector<Bytes> chunks = generatedStream(seed, true);
         for (std::size_t i = 0; i < chunks.size(); ++i)
-            ASSERT_TRUE(outcome(decoder, chunks[i]) == outcome(reference, chunks[i])) << "seed " << seed << " chunk " << i;
+            ASSERT_TRUE(outcome(decoder, chunks[i]) == outcome(reference, chunks[i]))
+                << "seed " << seed << " chunk " << i;
     }
 }
 

@@ -159,7 +159,8 @@ private:
         int p = 0;
         for (;;) {
             const std::uint32_t window = bits.peek16();
-            const MadCode code = (window >> 10) != 0 ? tables.shortCodes[window >> 8] : tables.longCodes[window & 0x3FF];
+            const MadCode code =
+                (window >> 10) != 0 ? tables.shortCodes[window >> 8] : tables.longCodes[window & 0x3FF];
             if (code.kind == MadCode::invalid) throw std::runtime_error("MAD: ungültiger Code im Block");
             bits.read(code.length);
             if (code.kind == MadCode::endOfBlock) return out;
