@@ -40,7 +40,7 @@ std::vector<CareerGridCar> careerGridOpponents(const CareerRace& race, bool drag
         if (drivable && !drivable(o.car)) continue;
         const std::int32_t key =
             i < race.opponentKeys.size() ? race.opponentKeys[i] : kFirstOpponentKey + static_cast<std::int32_t>(i);
-        grid.push_back({key, o.car, std::clamp(o.skill, 0, 9)});
+        grid.push_back({key, o.car, std::clamp(o.skill, 0, 9), o.parts});
     }
     return grid;
 }

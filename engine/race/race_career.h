@@ -32,6 +32,7 @@ struct CareerGridCar {
     std::int32_t key = 0;
     std::string car;
     int level = 0;  // the computer driver's level 0..9
+    std::vector<PresetPart> parts;  // the preset's parts for the car's looks
 };
 
 // The stage's opponents in order whose car can be driven; a drag race has at

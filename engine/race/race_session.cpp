@@ -178,6 +178,9 @@ void RaceSession::buildVisuals() {
             for (const auto& [slot, value] : description_.carParts) options.visualParts.push_back({slot, value});
             logLine("Rennen: Spielerauto mit %u Optikteilen aus der Garage",
                     static_cast<unsigned>(description_.carParts.size()));
+        } else if (i - 1 < opponentParts_.size()) {
+            // A career opponent looks the way its preset fits it out.
+            for (const PresetPart& part : opponentParts_[i - 1]) options.visualParts.push_back({part.slot, part.part});
         }
         try {
             visuals_.push_back(std::make_unique<CarVisual>(
@@ -352,6 +355,7 @@ void RaceSession::addCareerOpponents(RaceWorldSetup& setup) {
         car.level = opponent.level;
         setup.cars.push_back(car);
         participantKeys_.push_back(opponent.key);
+        opponentParts_.push_back(opponent.parts);
     }
 }
 

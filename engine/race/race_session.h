@@ -70,6 +70,7 @@ private:
     RaceDescription description_;
     std::optional<CareerRace> career_;          // career stages only
     std::vector<std::int32_t> participantKeys_;  // the career key of each participant
+    std::vector<std::vector<PresetPart>> opponentParts_;  // career opponents in grid order: their presets' parts
     IDirect3DDevice9* device_;
 
     // What the world reads; it lives as long as the world does.

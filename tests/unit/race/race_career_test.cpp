@@ -92,6 +92,32 @@ TEST(RaceCareerTest, GridKeepsTheKeysOfTheDrivableOpponents) {
     EXPECT_EQ(careerGridOpponents(race, true, all).size(), 3u);
 }
 
+TEST(RaceCareerTest, GridCarsCarryTheirPresetsParts) {
+    Career career = careerWithEvent(0, 0);
+    career.presets = {Preset{"CAR9", "ANDERER", 0x51u, {{20, 0x99u}}},
+                      Preset{"CAR2", "GLANZ", 0x42u, {{20, 0x1234u}, {30, 0x5555u}}}};
+    career.currentEvent->participants[2].presetKey = 0x42u;  // key 102, driving CAR2
+    career.currentEvent->participants[3].presetKey = 0x77u;  // no such preset
+    const CareerRace race = *careerRaceOf(careerRequest(), &career);
+
+    const std::vector<CareerGridCar> grid = careerGridOpponents(race, false, [](const std::string&) { return true; });
+    ASSERT_EQ(grid.size(), 4u);
+    ASSERT_EQ(grid[1].parts.size(), 2u);
+    EXPECT_EQ(grid[1].parts[0].slot, 20);
+    EXPECT_EQ(grid[1].parts[0].part, 0x1234u);
+    EXPECT_EQ(grid[1].parts[1].slot, 30);
+    EXPECT_EQ(grid[1].parts[1].part, 0x5555u);
+    EXPECT_TRUE(grid[0].parts.empty());
+    EXPECT_TRUE(grid[2].parts.empty());
+
+    // A car left out of the grid takes its parts with it.
+    const std::vector<CareerGridCar> without =
+        careerGridOpponents(race, false, [](const std::string& car) { return car != "CAR0"; });
+    ASSERT_EQ(without.size(), 3u);
+    EXPECT_EQ(without[0].car, "CAR2");
+    EXPECT_EQ(without[0].parts.size(), 2u);
+}
+
 TEST(RaceCareerTest, ResultsFollowTheFinishOrder) {
     std::vector<RaceParticipant> p(4);
     p[0].done = true;  // the player, second
