@@ -84,6 +84,9 @@ audio::PcmSound decodeMovieSound(const Movie& movie) {
         const std::uint32_t table = 12 + 4u * static_cast<std::uint32_t>(channels);
         for (int c = 0; c < channels; ++c) {
             const std::uint64_t start = table + static_cast<std::uint64_t>(chunk.u32(12 + 4u * static_cast<unsigned>(c)));
+            // A block of no samples writes nothing, and when every block is
+            // like it the sound has no storage to point into.
+            if (count == 0) continue;
             audio::decodeXaChannel(states[static_cast<std::size_t>(c)], chunk, start, count,
                                    sound.samples.data() + frame * static_cast<std::size_t>(channels) +
                                        static_cast<std::size_t>(c),

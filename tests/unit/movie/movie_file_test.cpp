@@ -102,6 +102,14 @@ TEST(MovieIndex, Errors) {
     for (const Case& c : cases) EXPECT_EQ(errorOf([&] { indexMovie(c.file); }), c.error);
 }
 
+TEST(MovieSound, TwoChannelsWhoseBlocksHoldNoSamplesGiveAnEmptySound) {
+    const Movie movie = indexMovie(gamegen::movieSoundHeader(22050, 2) +
+                                   gamegen::scdlChunk(0, {Bytes(15, 0), Bytes(15, 0)}) + kFlat);
+    const audio::PcmSound sound = decodeMovieSound(movie);
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_TRUE(sound.samples.empty());
+}
+
 TEST(MovieSound, DecodedWholeWithTheFilterCarriedAcrossBlocks) {
     gamegen::MovieBuilder builder;
     const gamegen::YuvPicture picture = gamegen::flatPicture(16, 16, 50, 128, 128);
