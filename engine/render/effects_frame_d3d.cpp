@@ -118,8 +118,8 @@ void EffectsFrame::postStates() {
     }
 }
 
-// Nearest sampling where a tap lands on texel centres: the same colours as
-// the filter for a quarter of the reads, which a software rasteriser feels.
+// Nearest sampling reads one texel where the filter reads four, which a
+// software rasteriser feels.
 void EffectsFrame::filter(DWORD firstStage, DWORD endStage, D3DTEXTUREFILTERTYPE type) {
     for (DWORD stage = firstStage; stage < endStage; ++stage) {
         device_->SetSamplerState(stage, D3DSAMP_MINFILTER, type);
@@ -127,12 +127,12 @@ void EffectsFrame::filter(DWORD firstStage, DWORD endStage, D3DTEXTUREFILTERTYPE
     }
 }
 
-void EffectsFrame::pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width,
-                        std::uint32_t height, const TapOffsets& taps, const TapWeights& weights) {
+void EffectsFrame::pass(IDirect3DPixelShader9* program, const Sources& sources, IDirect3DSurface9* target,
+                        std::uint32_t width, std::uint32_t height, const TapOffsets& taps,
+                        const TapWeights& weights) {
     device_->SetRenderTarget(0, target);
-    const bool firstTapOnly = weights[1] == 0 && weights[2] == 0 && weights[3] == 0;
-    device_->SetPixelShader(firstTapOnly ? copyShader_.get() : pixelShader_.get());
-    for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, stage == 0 || !firstTapOnly ? source : nullptr);
+    device_->SetPixelShader(program);
+    for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, sources[stage]);
     device_->SetPixelShaderConstantF(0, weights.data(), 1);
     const PostQuad quad = postQuad(width, height, taps);
     device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(PostVertex));
@@ -144,16 +144,22 @@ void EffectsFrame::blur(const BlurParameters& parameters) {
     if (FAILED(device_->CreateStateBlock(D3DSBT_ALL, saved.put()))) return;
     postStates();
 
-    // Down-sample, then two passes spreading four taps along the eye's motion;
-    // the down-sample's taps and every pass's tap 0 sit on texel centres.
+    // Down-sample, then two passes spreading four taps along the eye's motion.
+    // Every tap samples nearest: the down-sample's taps sit on texel centres,
+    // and a step tap moved to the nearest half-size texel shifts the smear by
+    // at most one texel, which the mix's filtered enlargement smooths away. A
+    // software rasteriser spends about as much on filtered step taps as on
+    // the rest of the blur.
     filter(0, kTaps, D3DTEXF_POINT);
-    pass(scene_.get(), halfSurface_[0].get(), sizes_.halfWidth, sizes_.halfHeight,
-         downsampleTaps(sizes_.sceneWidth, sizes_.sceneHeight), kQuarterTaps);
-    filter(1, kTaps, D3DTEXF_LINEAR);
-    pass(half_[0].get(), halfSurface_[1].get(), sizes_.halfWidth, sizes_.halfHeight, stepTaps(parameters.first),
-         kQuarterTaps);
-    pass(half_[1].get(), halfSurface_[0].get(), sizes_.halfWidth, sizes_.halfHeight, stepTaps(parameters.second),
-         kQuarterTaps);
+    IDirect3DTexture9* scene = scene_.get();
+    IDirect3DTexture9* first = half_[0].get();
+    IDirect3DTexture9* second = half_[1].get();
+    pass(pixelShader_.get(), {scene, scene, scene, scene}, halfSurface_[0].get(), sizes_.halfWidth,
+         sizes_.halfHeight, downsampleTaps(sizes_.sceneWidth, sizes_.sceneHeight), kQuarterTaps);
+    pass(pixelShader_.get(), {first, first, first, first}, halfSurface_[1].get(), sizes_.halfWidth,
+         sizes_.halfHeight, stepTaps(parameters.first), kQuarterTaps);
+    pass(pixelShader_.get(), {second, second, second, second}, halfSurface_[0].get(), sizes_.halfWidth,
+         sizes_.halfHeight, stepTaps(parameters.second), kQuarterTaps);
 
     // The blurred picture goes over the scene by the blend factor on its way
     // to the back buffer (see end): blending it into the scene target first
@@ -171,23 +177,20 @@ void EffectsFrame::end() {
     ComPtr<IDirect3DStateBlock9> saved;
     const bool restore = SUCCEEDED(device_->CreateStateBlock(D3DSBT_ALL, saved.put()));
     postStates();
-    // The scene is read one texel per pixel, centre on centre.
+    // The scene is read one texel per pixel, centre on centre; the half-size
+    // picture is enlarged with the filter.
     filter(0, 1, D3DTEXF_POINT);
+    IDirect3DTexture9* scene = scene_.get();
     if (pendingBlend_ > 0) {
         // Source blend by the factor, destination by its inverse, in the pass
         // that copies the scene out.
         const float factor = static_cast<float>(pendingBlend_) / 255.0f;
-        device_->SetRenderTarget(0, kept_.get());
-        device_->SetPixelShader(mixShader_.get());
-        device_->SetTexture(0, scene_.get());
-        device_->SetTexture(1, half_[0].get());
-        const TapWeights weights{1.0f - factor, factor, 0.0f, 0.0f};
-        device_->SetPixelShaderConstantF(0, weights.data(), 1);
-        const PostQuad quad = postQuad(sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets);
-        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(PostVertex));
+        pass(mixShader_.get(), {scene, half_[0].get(), nullptr, nullptr}, kept_.get(), sizes_.sceneWidth,
+             sizes_.sceneHeight, kNoOffsets, {1.0f - factor, factor, 0.0f, 0.0f});
         pendingBlend_ = 0;
     } else {
-        pass(scene_.get(), kept_.get(), sizes_.sceneWidth, sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
+        pass(copyShader_.get(), {scene, nullptr, nullptr, nullptr}, kept_.get(), sizes_.sceneWidth,
+             sizes_.sceneHeight, kNoOffsets, kFirstTapOnly);
     }
     for (DWORD stage = 0; stage < kTaps; ++stage) device_->SetTexture(stage, nullptr);
     if (restore) saved->Apply();

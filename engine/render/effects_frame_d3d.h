@@ -1,13 +1,14 @@
 #pragma once
 // The race's effects frame on the device: the scene is drawn into a target of
-// the back buffer's size, the speed blur is blended over it on two half-size
-// targets with the four-tap post program, and the result is copied to the
-// back buffer.
+// the back buffer's size, the speed blur is spread on two half-size targets
+// with the four-tap post program, and the pass that copies the scene to the
+// back buffer mixes the blurred picture in by the blend factor.
 #include "engine/render/com_ptr.h"
 #include "engine/render/effects_frame.h"
 
 #include <d3d9.h>
 
+#include <array>
 #include <string>
 
 namespace velk {
@@ -42,11 +43,11 @@ private:
     bool makeTargets(std::uint32_t width, std::uint32_t height);
     void postStates();
     void filter(DWORD firstStage, DWORD endStage, D3DTEXTUREFILTERTYPE type);
-    // One full-target pass of the post program: every sampler reads `source`;
-    // with weights that leave taps 1..3 out, the copy program reads tap 0
-    // alone and the other samplers are unbound.
-    void pass(IDirect3DTexture9* source, IDirect3DSurface9* target, std::uint32_t width, std::uint32_t height,
-              const TapOffsets& taps, const TapWeights& weights);
+    // One full-target pass of a post program; tap i reads sources[i], and the
+    // stages a program does not read stay unbound.
+    using Sources = std::array<IDirect3DTexture9*, 4>;
+    void pass(IDirect3DPixelShader9* program, const Sources& sources, IDirect3DSurface9* target,
+              std::uint32_t width, std::uint32_t height, const TapOffsets& taps, const TapWeights& weights);
 
     IDirect3DDevice9* device_;
     BlurState state_;
