@@ -16,10 +16,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Windows test programs run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
 
-# SSE2 arithmetic instead of the x87 unit: floats are rounded to float at every
-# step as in the 64-bit builds, so the same race gives the same result in both,
-# and the vector paths of the decoders are compiled in. Every x86 processor
-# since the early 2000s has SSE2; GCC realigns the stack where Windows hands
-# over only four-byte alignment.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# The 32-bit builds compute with SSE2 (see the top-level CMakeLists.txt).
