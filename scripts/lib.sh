@@ -25,6 +25,9 @@ stop_display() {
             WINEPREFIX="$state/prefix$arch" "/usr/lib/wine/wineserver$arch" -k 2>/dev/null || true
         fi
     done
+    if [ -d "$state/prefix32-emulated" ]; then
+        WINEPREFIX="$state/prefix32-emulated" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 
@@ -32,6 +35,12 @@ stop_display() {
 # 32-bit support; the 64-bit builds stand in for the tests there).
 can_run_32bit_wine() {
     [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# Where the kernel refuses 32-bit code, scripts/wine-run runs the 32-bit Wine
+# loader under qemu-i386 instead: correct, but minutes per program.
+emulates_32bit_wine() {
+    ! can_run_32bit_wine && [ -x /usr/lib/wine/wine ] && [ -x /usr/bin/qemu-i386 ]
 }
 
 build_presets() {

@@ -7,7 +7,7 @@ import re
 import sys
 import unittest
 
-from winetest import Bitmap, demo_game, main, run_program, windows_path
+from winetest import Bitmap, block_means, demo_game, main, run_program, windows_path
 
 CAMERA = ["-cam", "0", "-200", "1.5", "0"]
 PICTURE = re.compile(r"^Effekte: Bild (\S+) (\d+)x(\d+), Auge ([\d.]+) m/s, Unschärfe t ([\d.]+) "
@@ -40,16 +40,6 @@ def edge_measure(bmp):
             total += sum(abs(a - b) for a, b in zip(here, right)) + sum(abs(a - b) for a, b in zip(here, below))
             count += 1
     return total / count
-
-
-def block_means(grid, size=8):
-    """Means of size x size blocks of the sampled grid (32 pixels square)."""
-    out = []
-    for by in range(0, len(grid) - size + 1, size):
-        for bx in range(0, len(grid[0]) - size + 1, size):
-            block = [grid[y][x] for y in range(by, by + size) for x in range(bx, bx + size)]
-            out.append([sum(p[c] for p in block) / len(block) for c in range(3)])
-    return out
 
 
 class BlurOnlyBlurs(unittest.TestCase):

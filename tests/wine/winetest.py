@@ -122,6 +122,24 @@ def can_run_32bit_wine():
         return False
 
 
+def block_means(grid, size=8):
+    """Means of size x size blocks of a grid of (r, g, b) pixels (rows of columns)."""
+    out = []
+    for by in range(0, len(grid) - size + 1, size):
+        for bx in range(0, len(grid[0]) - size + 1, size):
+            block = [grid[y][x] for y in range(by, by + size) for x in range(bx, bx + size)]
+            out.append([sum(p[c] for p in block) / len(block) for c in range(3)])
+    return out
+
+
+def can_run_32bit_programs():
+    """Whether scripts/wine-run can run a 32-bit program here: natively, or with
+    the 32-bit loader under qemu-i386 where the kernel refuses 32-bit code."""
+    if can_run_32bit_wine():
+        return True
+    return Path("/usr/lib/wine/wine").exists() and Path("/usr/bin/qemu-i386").exists()
+
+
 def main():
     """unittest's main, with exit code 77 (ctest's skip) when every test was skipped."""
     program = unittest.main(exit=False, verbosity=2)
