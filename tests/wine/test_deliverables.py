@@ -86,9 +86,10 @@ class Engine32(unittest.TestCase):
         start = wide_lines.index("Rennen: LOS") + 1
         # Loading, grid and countdown agree line for line.
         self.assertEqual(narrow_lines[:start], wide_lines[:start])
-        # The race itself drifts apart by rounding (the float functions of the
-        # two C runtimes differ in their last bits), so only its outcome is
-        # compared: the test pilot wins and the results are shown.
+        # The race itself drifts apart between the builds after a few seconds
+        # (the C runtimes' float functions agree; the cause is not found yet),
+        # so only its outcome is compared: the test pilot wins and the results
+        # are shown.
         for lines in (wide_lines, narrow_lines):
             self.assertTrue(any(line.startswith("Rennen: Spieler im Ziel, Platz 1, ") for line in lines), lines)
             self.assertIn("Rennen: Ergebnis", lines)

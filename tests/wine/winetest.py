@@ -64,9 +64,13 @@ def run_program(exe, args, env=None, files=None, timeout=300, bin_dir=None):
     environment = dict(os.environ)
     environment.pop("VELK_BACKGROUND", None)
     environment.update(env or {})
-    result = subprocess.run([str(WINE_RUN), str(folder / exe), *args], env=environment, cwd=folder,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-    return Run(result.returncode, folder, result.stdout.decode("utf-8", "replace"))
+    # Output goes to a file, not a pipe: Wine's system processes started by the
+    # first program in a prefix outlive it and would hold a pipe open for good.
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run([str(WINE_RUN), str(folder / exe), *args], env=environment, cwd=folder,
+                                stdout=output, stderr=subprocess.STDOUT, timeout=timeout)
+        output.seek(0)
+        return Run(result.returncode, folder, output.read().decode("utf-8", "replace"))
 
 
 def run_engine(args, **kwargs):
