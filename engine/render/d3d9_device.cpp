@@ -50,12 +50,17 @@ D3D9Device::D3D9Device(HWND window, int width, int height) {
     params_.FullScreen_RefreshRateInHz = 0;
     params_.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 
-    HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &params_, device_.put());
+    // Without FPU_PRESERVE a 32-bit device drops the x87 unit of this thread to
+    // single precision for good. The C runtime's float functions (tan, atan,
+    // sin, ...) compute on that unit, so the physics would round differently
+    // from a 64-bit build of the same engine, and a race would drift apart.
+    const DWORD keepFpu = D3DCREATE_FPU_PRESERVE;
+    HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING | keepFpu, &params_, device_.put());
     if (FAILED(hr)) {
         params_.AutoDepthStencilFormat = D3DFMT_D16;
-        hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                &params_, device_.put());
+        hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING | keepFpu, &params_, device_.put());
     }
     if (FAILED(hr)) {
         d3d_.reset();

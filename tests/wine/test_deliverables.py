@@ -2,11 +2,13 @@
 natively where the kernel runs 32-bit code, under the emulator elsewhere (see
 scripts/wine-run), where every run takes a minute or more. A run of the 32-bit
 engine is compared with the same run of its 64-bit build: both builds do their
-arithmetic alike, so a log line or a picture apart is a fault."""
+arithmetic alike, so a log line apart is a fault. Pictures may differ by the
+rasteriser's own rounding (Mesa's 32-bit build computes with the x87 unit), a
+level or two in a few pixels, no more."""
 import sys
 import unittest
 
-from winetest import (Bitmap, DELIVERABLE_BIN, block_means, can_run_32bit_programs, demo_game, main, pe_header,
+from winetest import (Bitmap, DELIVERABLE_BIN, can_run_32bit_programs, demo_game, main, pe_header,
                       run_program, windows_path)
 
 # DLLs that every Windows installation has; anything else would have to ship
@@ -53,48 +55,34 @@ class Engine32(unittest.TestCase):
                 "-shot", "shot.bmp", "-shot-at", "0.2", "-quit", "0.3", "-fixed-dt", "0.1", "-background"]
         wide, narrow = both_builds("velk.exe", args)
         self.assertEqual(wide.code, 0, wide.log)
-        self.assertEqual(narrow.code, 0, narrow.stdout + (narrow.log if (narrow.folder / "velk.log").exists()
-                                                           else ""))
+        self.assertEqual(narrow.code, 0, narrow.stdout)
         self.assertEqual(narrow.log_lines(), wide.log_lines())
         a, b = Bitmap(wide.folder / "shot.bmp"), Bitmap(narrow.folder / "shot.bmp")
         self.assertEqual((a.width, a.height), (320, 240))
         self.assertEqual((b.width, b.height), (320, 240))
-        # The two builds of softpipe (the 32-bit one computes with the x87
-        # unit) shade some pixels a few levels apart; the pictures must agree
-        # in the large: 16-pixel blocks far closer to each other than to the
-        # picture's mean, none more than a tenth of the scale apart.
-        grid_a = [[a.pixel(x, y) for x in range(a.width)] for y in range(a.height)]
-        grid_b = [[b.pixel(x, y) for x in range(b.width)] for y in range(b.height)]
-        blocks_a, blocks_b = block_means(grid_a, 16), block_means(grid_b, 16)
-        mean = [sum(block[c] for block in blocks_a) / len(blocks_a) for c in range(3)]
-        contrast = sum(abs(block[c] - mean[c]) for block in blocks_a for c in range(3))
-        apart = sum(abs(x[c] - y[c]) for x, y in zip(blocks_a, blocks_b) for c in range(3))
-        self.assertLess(apart, 0.1 * contrast, (apart, contrast))
-        worst = max(abs(x[c] - y[c]) for x, y in zip(blocks_a, blocks_b) for c in range(3))
-        self.assertLess(worst, 25.5)
-        pixels = sum(1 for row_a, row_b in zip(grid_a, grid_b) for p, q in zip(row_a, row_b) if p != q)
-        print(f"track viewer pictures: {pixels} of {a.width * a.height} pixels apart, blocks {apart / contrast:.3f} "
-              f"of the contrast apart, worst block {worst:.1f}", file=sys.stderr)
+        apart = [abs(p - q) for y in range(a.height) for x in range(a.width)
+                 for p, q in zip(a.pixel(x, y), b.pixel(x, y))]
+        differing = sum(1 for d in apart if d)
+        print(f"track viewer pictures: {differing} of {len(apart)} colour values apart, at most {max(apart)} levels",
+              file=sys.stderr)
+        self.assertLessEqual(max(apart), 2)
+        self.assertLess(differing, len(apart) // 100)
 
-    def test_quick_race_starts_as_in_the_64_bit_build_and_runs_to_its_results(self):
+    def test_quick_race_runs_as_in_the_64_bit_build(self):
+        # Without traffic: its seed takes the process id, which differs between any two runs.
         args = ["-data", windows_path(demo_game()), "-mode", "race", "-track", "1001", "-laps", "2", "-opponents",
                 "3", "-traffic", "0", "-testpilot", "-turbo", "-quit", "300", "-background"]
         wide, narrow = both_builds("velk.exe", args)
         self.assertEqual(wide.code, 0, wide.log)
         self.assertEqual(narrow.code, 0, narrow.stdout)
-        wide_lines, narrow_lines = wide.log_lines(), narrow.log_lines()
-        start = wide_lines.index("Rennen: LOS") + 1
-        # Loading, grid and countdown agree line for line.
-        self.assertEqual(narrow_lines[:start], wide_lines[:start])
-        # The race itself drifts apart between the builds after a few seconds
-        # (the C runtimes' float functions agree; the cause is not found yet),
-        # so only its outcome is compared: the test pilot wins and the results
-        # are shown.
-        for lines in (wide_lines, narrow_lines):
-            self.assertTrue(any(line.startswith("Rennen: Spieler im Ziel, Platz 1, ") for line in lines), lines)
-            self.assertIn("Rennen: Ergebnis", lines)
-        apart = sum(1 for a, b in zip(wide_lines[start:], narrow_lines[start:]) if a != b)
-        print(f"race log lines apart between the builds: {apart} of {len(wide_lines) - start}", file=sys.stderr)
+        # Only the line with the real seconds of the run may differ.
+        def game_lines(run):
+            return [line for line in run.log_lines() if not line.startswith("Turbo: ")]
+        wide_lines, narrow_lines = game_lines(wide), game_lines(narrow)
+        self.assertIn("Rennen: LOS", wide_lines)
+        self.assertTrue(any(line.startswith("Rennen: Spieler im Ziel, Platz 1, ") for line in wide_lines), wide_lines)
+        self.assertIn("Rennen: Ergebnis", wide_lines)
+        self.assertEqual(narrow_lines, wide_lines)
 
 
 if __name__ == "__main__":
