@@ -31,16 +31,28 @@ stop_display() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
 
-# Whether the kernel runs the 32-bit Wine loader (some virtual machines lack
-# 32-bit support; the 64-bit builds stand in for the tests there).
-can_run_32bit_wine() {
-    [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1
-}
-
-# Where the kernel refuses 32-bit code, scripts/wine-run runs the 32-bit Wine
-# loader under qemu-i386 instead: correct, but minutes per program.
-emulates_32bit_wine() {
-    ! can_run_32bit_wine && [ -x /usr/lib/wine/wine ] && [ -x /usr/bin/qemu-i386 ]
+# How this machine runs 32-bit Windows programs: "native" where the kernel
+# runs the 32-bit Wine loader, "emulated" where it refuses 32-bit code and
+# scripts/wine-run runs that loader under qemu-i386 (correct, but minutes per
+# program), "none" without either. Decided once per Wine state folder;
+# VELK_WINE32=emulated takes the emulated way on a machine that would not need
+# it, to check that way.
+wine32_mode() {
+    if [ -n "${VELK_WINE32:-}" ]; then echo "$VELK_WINE32"; return; fi
+    local state=${VELK_WINE_STATE:-$root/build/wine} mode
+    if [ -f "$state/wine32-mode" ]; then cat "$state/wine32-mode"; return; fi
+    if [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1; then
+        mode=native
+    elif [ -x /usr/lib/wine/wine ] && [ -x /usr/bin/qemu-i386 ]; then
+        mode=emulated
+    else
+        # Not kept: the bootstrap may still install what is missing.
+        echo none
+        return
+    fi
+    mkdir -p "$state"
+    echo "$mode" > "$state/wine32-mode"
+    echo "$mode"
 }
 
 build_presets() {

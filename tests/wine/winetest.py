@@ -114,18 +114,6 @@ def pe_header(path):
     return machine, subsystem, names
 
 
-def can_run_32bit_wine():
-    """Whether this machine's kernel runs the 32-bit Wine loader natively."""
-    loader = Path("/usr/lib/wine/wine")
-    if not loader.exists():
-        return False
-    try:
-        return subprocess.run([str(loader), "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=20).returncode == 0
-    except (OSError, subprocess.TimeoutExpired):
-        return False
-
-
 def block_means(grid, size=8):
     """Means of size x size blocks of a grid of (r, g, b) pixels (rows of columns)."""
     out = []
@@ -139,9 +127,11 @@ def block_means(grid, size=8):
 def can_run_32bit_programs():
     """Whether scripts/wine-run can run a 32-bit program here: natively, or with
     the 32-bit loader under qemu-i386 where the kernel refuses 32-bit code."""
-    if can_run_32bit_wine():
-        return True
-    return Path("/usr/lib/wine/wine").exists() and Path("/usr/bin/qemu-i386").exists()
+    if not hasattr(can_run_32bit_programs, "mode"):
+        can_run_32bit_programs.mode = subprocess.run(
+            ["bash", "-c", 'source "$1" && wine32_mode', "-", str(SOURCE_DIR / "scripts/lib.sh")],
+            stdout=subprocess.PIPE, text=True).stdout.strip()
+    return can_run_32bit_programs.mode in ("native", "emulated")
 
 
 def main():
