@@ -108,30 +108,19 @@ class GameSound(unittest.TestCase):
             for other in (bass * 2 ** (-3 / 12), bass * 2 ** (3 / 12), 164.8, 300.0):
                 self.assertGreater(at_bass, 8 * power(opening, other, rate), other)
 
-    def test_a_race_logs_its_sounds_and_the_engine_pitch_rises_with_speed(self):
-        # The first car is of engine family 2; at tuning level 2 the demo
-        # lacks its gear-shift bank on purpose, so only the engine sounds in
-        # the car group.
+    def race_pitches(self, extra, last_line):
+        """Runs a quick race of the first car with only the car group heard
+        until `last_line`; returns the log and the engine's pitch in about
+        eighty windows of 0.1 s spread over the whole engine sound, in order."""
         code, lines, folder = run_live(
             "velk-race-sound", ["-data", windows_path(demo_game()), "-mode", "race", "-track", "1001",
-                                "-opponents", "0", "-autodrive", "-tune", "2", "-res", "640x480"],
-            lambda line: line.startswith("Stand 0:10"), linger=0.5, files={"velk.ini": ONLY_CAR})
+                                "-opponents", "0", "-tune", "2", "-res", "640x480", *extra],
+            lambda line: line.startswith(last_line), linger=0.5, files={"velk.ini": ONLY_CAR})
         self.assertEqual(code, 0, lines)
-        sound = [line for line in lines if line.startswith("Ton")]
-        self.assertIn("Ton: Lied 0 (Strom 1), Rennen", sound)
-        self.assertIn("Ton: Auto 0, Motor 2, Reifen 2, Nitro 2", sound)
-        missing = [line for line in sound if line.startswith("Ton: Datei nicht lesbar: ")]
-        # One line for each of the two gear-shift sounds, then silence for them.
-        self.assertEqual(len(missing), 2, sound)
-        for line in missing:
-            self.assertTrue(re.search(r"\\Sound\\CAR_2\\ENG_UG_2\\SHIFTING_MED_MB\.abk$", line), line)
-        self.assertTrue(any(line.startswith("Stand 0:05") for line in lines), lines)
-
         recording = Capture(folder / "capture.wav")
         first = recording.first_loud(recording.left, 0.01)
         last = recording.last_loud(recording.left, 0.01)
         self.assertIsNotNone(first, "no engine sound reached the device")
-        # About eighty windows of 0.1 s spread over the whole engine sound, in order.
         factor = 4
         rate = recording.rate / factor
         span = int(recording.rate * 0.1)
@@ -142,14 +131,43 @@ class GameSound(unittest.TestCase):
             if p:
                 pitches.append(p)
         self.assertGreater(len(pitches), 40)
-        # The engine starts at idle: the loop's note (22050 Hz over a
-        # 242-sample period) at pitch 0.6.
+        return lines, pitches
+
+    def test_a_car_standing_on_the_grid_idles_at_the_loops_idle_pitch(self):
+        # No driver: the car stands with its engine at idle speed through the
+        # countdown and the race, so the whole recording holds the idle note,
+        # the loop's (22050 Hz over a 242-sample period) at pitch 0.6. The
+        # null device's pace may repeat or drop stretches of it, never change it.
+        lines, pitches = self.race_pitches([], "Stand 0:05")
+        self.assertIn("Ton: Auto 0, Motor 2, Reifen 2, Nitro 2", lines)
         idle = 0.6 * 22050 / 242
-        self.assertAlmostEqual(min(pitches[:3]), idle, delta=idle * 0.05)
+        for value in pitches:
+            self.assertAlmostEqual(value, idle, delta=idle * 0.05, msg=pitches)
+
+    def test_a_race_logs_its_sounds_and_the_engine_pitch_rises_with_speed(self):
+        # The first car is of engine family 2; at tuning level 2 the demo
+        # lacks its gear-shift bank on purpose, so only the engine sounds in
+        # the car group.
+        lines, pitches = self.race_pitches(["-autodrive"], "Stand 0:10")
+        sound = [line for line in lines if line.startswith("Ton")]
+        self.assertIn("Ton: Lied 0 (Strom 1), Rennen", sound)
+        self.assertIn("Ton: Auto 0, Motor 2, Reifen 2, Nitro 2", sound)
+        missing = [line for line in sound if line.startswith("Ton: Datei nicht lesbar: ")]
+        # One line for each of the two gear-shift sounds, then silence for them.
+        self.assertEqual(len(missing), 2, sound)
+        for line in missing:
+            self.assertTrue(re.search(r"\\Sound\\CAR_2\\ENG_UG_2\\SHIFTING_MED_MB\.abk$", line), line)
+        self.assertTrue(any(line.startswith("Stand 0:05") for line in lines), lines)
+
+        # The path driver holds the brake on the grid, which at a standstill
+        # is reverse throttle: the engine revs in neutral from the first
+        # frames of the countdown, so this recording need not begin at idle.
         # Driving, the revs rise with the speed through each gear: the pitch
         # climbs well above idle, and never beyond the full-revs pitch of 2.0.
+        idle = 0.6 * 22050 / 242
         self.assertGreater(max(pitches), 1.8 * idle)
         self.assertLess(max(pitches), 2.0 / 0.6 * idle * 1.08)
+        self.assertGreater(min(pitches), idle * 0.95)
         rising = sum(1 for a, b in zip(pitches, pitches[1:]) if b > a * 1.02)
         self.assertGreater(rising, 5)
 
