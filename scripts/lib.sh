@@ -1,6 +1,8 @@
 # Shared pieces of the everyday scripts.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Wine's prefixes, home and servers' state for every script.
+wine_state=${VELK_WINE_STATE:-$root/build/wine}
 
 # Starts one Xvfb for everything that follows unless a display exists; the
 # EXIT trap of the caller must call stop_display.
@@ -19,7 +21,7 @@ ensure_display() {
 # Ends what the scripts started: Wine's servers of the project's prefixes and
 # our own Xvfb.
 stop_display() {
-    local state=${VELK_WINE_STATE:-$root/build/wine}
+    local state=$wine_state
     for arch in 64 32; do
         if [ -d "$state/prefix$arch" ] && [ -x "/usr/lib/wine/wineserver$arch" ]; then
             WINEPREFIX="$state/prefix$arch" "/usr/lib/wine/wineserver$arch" -k 2>/dev/null || true
@@ -39,7 +41,7 @@ stop_display() {
 # it, to check that way.
 wine32_mode() {
     if [ -n "${VELK_WINE32:-}" ]; then echo "$VELK_WINE32"; return; fi
-    local state=${VELK_WINE_STATE:-$root/build/wine} mode
+    local state=$wine_state mode
     if [ -f "$state/wine32-mode" ]; then cat "$state/wine32-mode"; return; fi
     if [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1; then
         mode=native

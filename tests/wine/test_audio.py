@@ -16,7 +16,7 @@ import time
 import unittest
 from pathlib import Path
 
-from winetest import SOURCE_DIR, TEST_BIN, WINE_RUN, WORK, demo_game, main, run_engine, run_program, windows_path
+from winetest import TEST_BIN, WINE_RUN, WINE_STATE, WORK, demo_game, main, run_engine, run_program, windows_path
 
 ALSA_CAPTURE = """pcm.!default {
     type file
@@ -100,8 +100,7 @@ def run_live(name, args, ready, linger=1.0, files=None, timeout=240):
                 break
             time.sleep(0.5)
         time.sleep(linger)
-        state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
-        taskkill = state / "prefix64/drive_c/windows/system32/taskkill.exe"
+        taskkill = WINE_STATE / "prefix64/drive_c/windows/system32/taskkill.exe"
         subprocess.run([str(WINE_RUN), str(taskkill), "/IM", exe], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120)
         code = engine.wait(timeout=120)

@@ -11,7 +11,7 @@ import unittest
 import zlib
 from pathlib import Path
 
-from winetest import DELIVERABLE_BIN, SOURCE_DIR, TEST_BIN, WINE_RUN, WORK, main, pe_header, windows_path
+from winetest import DELIVERABLE_BIN, TEST_BIN, WINE_RUN, WINE_STATE, WORK, main, pe_header, windows_path
 
 LAUNCHER = "trevok-launcher.exe"
 STAND_IN = "velk-engine-stand-in.exe"
@@ -396,8 +396,7 @@ class Typing(unittest.TestCase):
 
 
 def wine_prefix():
-    state = Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
-    return Path(os.environ.get("VELK_WINEPREFIX64", state / "prefix64"))
+    return Path(os.environ.get("VELK_WINEPREFIX64", WINE_STATE / "prefix64"))
 
 
 SETUP_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\trevok"

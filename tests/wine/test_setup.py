@@ -14,7 +14,7 @@ import time
 import unittest
 from pathlib import Path
 
-from winetest import SOURCE_DIR, TEST_BIN, WINE_RUN, WORK, main, windows_path
+from winetest import TEST_BIN, WINE_RUN, WINE_STATE, WORK, main, windows_path
 
 SETUP = "trevok-setup.exe"
 PROBE = "velk-setup-probe.exe"
@@ -29,7 +29,7 @@ GAME_FILES = [
 
 
 def wine_state():
-    return Path(os.environ.get("VELK_WINE_STATE", SOURCE_DIR / "build/wine"))
+    return WINE_STATE
 
 
 def prefix():

@@ -22,6 +22,8 @@ DELIVERABLE_BIN = Path(os.environ.get("VELK_DELIVERABLE_BIN") or SOURCE_DIR / "b
 WORK = Path(os.environ.get("VELK_TEST_WORK", SOURCE_DIR / "build/wine-work")) / Path(sys.argv[0]).stem
 shutil.rmtree(WORK, ignore_errors=True)
 WINE_RUN = SOURCE_DIR / "scripts/wine-run"
+# Where scripts/wine-run keeps its prefixes.
+WINE_STATE = Path(os.environ.get("VELK_WINE_STATE") or SOURCE_DIR / "build/wine")
 
 
 def windows_path(path):
