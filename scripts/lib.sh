@@ -21,14 +21,13 @@ ensure_display() {
 # Ends what the scripts started: Wine's servers of the project's prefixes and
 # our own Xvfb.
 stop_display() {
-    local state=$wine_state
     for arch in 64 32; do
-        if [ -d "$state/prefix$arch" ] && [ -x "/usr/lib/wine/wineserver$arch" ]; then
-            WINEPREFIX="$state/prefix$arch" "/usr/lib/wine/wineserver$arch" -k 2>/dev/null || true
+        if [ -d "$wine_state/prefix$arch" ] && [ -x "/usr/lib/wine/wineserver$arch" ]; then
+            WINEPREFIX="$wine_state/prefix$arch" "/usr/lib/wine/wineserver$arch" -k 2>/dev/null || true
         fi
     done
-    if [ -d "$state/prefix32-emulated" ]; then
-        WINEPREFIX="$state/prefix32-emulated" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    if [ -d "$wine_state/prefix32-emulated" ]; then
+        WINEPREFIX="$wine_state/prefix32-emulated" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
     fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
@@ -41,8 +40,8 @@ stop_display() {
 # it, to check that way.
 wine32_mode() {
     if [ -n "${VELK_WINE32:-}" ]; then echo "$VELK_WINE32"; return; fi
-    local state=$wine_state mode
-    if [ -f "$state/wine32-mode" ]; then cat "$state/wine32-mode"; return; fi
+    local mode
+    if [ -f "$wine_state/wine32-mode" ]; then cat "$wine_state/wine32-mode"; return; fi
     if [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1; then
         mode=native
     elif [ -x /usr/lib/wine/wine ] && [ -x /usr/bin/qemu-i386 ]; then
@@ -52,8 +51,8 @@ wine32_mode() {
         echo none
         return
     fi
-    mkdir -p "$state"
-    echo "$mode" > "$state/wine32-mode"
+    mkdir -p "$wine_state"
+    echo "$mode" > "$wine_state/wine32-mode"
     echo "$mode"
 }
 

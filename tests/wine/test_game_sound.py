@@ -17,6 +17,8 @@ from winetest import TEST_BIN, demo_game, main, windows_path
 # Every volume group off but one, so the recording holds that group alone.
 ONLY_MUSIC = "volume_master = 10\nvolume_speech = 0\nvolume_music = 10\nvolume_sfx = 0\nvolume_car = 0\nvolume_tire = 0\n"
 ONLY_CAR = "volume_master = 10\nvolume_speech = 0\nvolume_music = 0\nvolume_sfx = 0\nvolume_car = 10\nvolume_tire = 0\n"
+# The engine loop's note (22050 Hz over a 242-sample period) at idle's pitch 0.6.
+IDLE = 0.6 * 22050 / 242
 
 
 def power(values, frequency, rate):
@@ -135,14 +137,12 @@ class GameSound(unittest.TestCase):
 
     def test_a_car_standing_on_the_grid_idles_at_the_loops_idle_pitch(self):
         # No driver: the car stands with its engine at idle speed through the
-        # countdown and the race, so the whole recording holds the idle note,
-        # the loop's (22050 Hz over a 242-sample period) at pitch 0.6. The
-        # null device's pace may repeat or drop stretches of it, never change it.
+        # countdown and the race, so the whole recording holds the idle note.
+        # The null device's pace may repeat or drop stretches of it, never change it.
         lines, pitches = self.race_pitches([], "Stand 0:05")
         self.assertIn("Ton: Auto 0, Motor 2, Reifen 2, Nitro 2", lines)
-        idle = 0.6 * 22050 / 242
         for value in pitches:
-            self.assertAlmostEqual(value, idle, delta=idle * 0.05, msg=pitches)
+            self.assertAlmostEqual(value, IDLE, delta=IDLE * 0.05, msg=pitches)
 
     def test_a_race_logs_its_sounds_and_the_engine_pitch_rises_with_speed(self):
         # The first car is of engine family 2; at tuning level 2 the demo
@@ -164,10 +164,9 @@ class GameSound(unittest.TestCase):
         # frames of the countdown, so this recording need not begin at idle.
         # Driving, the revs rise with the speed through each gear: the pitch
         # climbs well above idle, and never beyond the full-revs pitch of 2.0.
-        idle = 0.6 * 22050 / 242
-        self.assertGreater(max(pitches), 1.8 * idle)
-        self.assertLess(max(pitches), 2.0 / 0.6 * idle * 1.08)
-        self.assertGreater(min(pitches), idle * 0.95)
+        self.assertGreater(max(pitches), 1.8 * IDLE)
+        self.assertLess(max(pitches), 2.0 / 0.6 * IDLE * 1.08)
+        self.assertGreater(min(pitches), IDLE * 0.95)
         rising = sum(1 for a, b in zip(pitches, pitches[1:]) if b > a * 1.02)
         self.assertGreater(rising, 5)
 

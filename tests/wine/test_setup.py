@@ -28,12 +28,8 @@ GAME_FILES = [
 ]
 
 
-def wine_state():
-    return WINE_STATE
-
-
 def prefix():
-    return Path(os.environ.get("VELK_WINEPREFIX64", wine_state() / "prefix64"))
+    return Path(os.environ.get("VELK_WINEPREFIX64", WINE_STATE / "prefix64"))
 
 
 def run(exe, *args, cwd=None, timeout=300):
@@ -124,7 +120,7 @@ def snapshot():
     lines = [line for line in export.read_text(encoding="utf-16", errors="replace").splitlines()
              if not line.startswith("#time=")]
     files = set()
-    for top in (prefix() / "drive_c/users", wine_state() / "home"):
+    for top in (prefix() / "drive_c/users", WINE_STATE / "home"):
         for path in top.rglob("*"):
             if path.name != "trevok-setup.log" and not path.is_symlink():
                 files.add((str(path), path.stat().st_size if path.is_file() else -1))
