@@ -4,6 +4,7 @@
 // the demo city.
 #include "engine/data/file_access.h"
 #include "engine/vehicle/car_physics.h"
+#include "engine/vehicle/car_skin.h"
 #include "engine/world/track_collision.h"
 #include "tests/unit/vehicle/circuit_driver.h"
 #include "tests/unit/vehicle/test_car.h"
@@ -124,5 +125,42 @@ void BM_CarPhysicsStepDemoCity(benchmark::State& state) {
     state.counters["mean_kmh"] = state.iterations() > 0 ? speedSum / static_cast<double>(state.iterations()) * 3.6 : 0;
 }
 BENCHMARK(BM_CarPhysicsStepDemoCity);
+
+}  // namespace
+
+namespace {
+
+// A 512 × 512 skin with its ten mip levels under two masked vinyls, one of
+// them recoloured: what a car's paint costs at race load.
+void BM_CompositeSkin(benchmark::State& state) {
+    constexpr std::uint16_t kSize = velk::kDefaultSkinSize;
+    const std::size_t bytes = std::size_t{kSize} * kSize * 4;
+    auto image = [&](std::uint32_t seed) {
+        velk::TextureImage i;
+        i.width = kSize;
+        i.height = kSize;
+        i.pixels.resize(bytes);
+        for (std::size_t at = 0; at < bytes; ++at) {
+            seed = seed * 1664525u + 1013904223u;
+            i.pixels[at] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        return i;
+    };
+    const velk::TextureImage vinyl = image(1), mask = image(2), stripes = image(3), stripesMask = image(4);
+    std::vector<velk::SkinLayer> layers(2);
+    layers[0].vinyl = &vinyl;
+    layers[0].mask = &mask;
+    layers[1].vinyl = &stripes;
+    layers[1].mask = &stripesMask;
+    layers[1].recolour = true;
+    layers[1].colours = {0xFF2040C0, 0xFFFFFFFF, 0xFF101010};
+    for (auto _ : state) {
+        int skipped = 0;
+        std::vector<std::uint8_t> chain = velk::compositeSkin(kSize, kSize, 10, 0xFF806040, layers, skipped);
+        benchmark::DoNotOptimize(chain.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CompositeSkin)->Unit(benchmark::kMillisecond);
 
 }  // namespace

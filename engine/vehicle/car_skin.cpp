@@ -40,10 +40,12 @@ void blendSkinPixel(std::uint8_t* below, const std::uint8_t* vinyl, std::uint8_t
         below[c] = static_cast<std::uint8_t>((colour[c] * std::uint32_t{mask} + below[c] * (128u - mask) + 64) / 128);
 }
 
-std::vector<std::uint8_t> halveSkinLevel(const std::uint8_t* level, std::uint32_t width, std::uint32_t height) {
-    if (width == 0 || height == 0) return {};
+std::size_t halvedSkinLevelSize(std::uint32_t width, std::uint32_t height) {
+    return std::size_t{std::max<std::uint32_t>(1, width / 2)} * std::max<std::uint32_t>(1, height / 2) * 4;
+}
+
+void halveSkinLevelInto(const std::uint8_t* level, std::uint32_t width, std::uint32_t height, std::uint8_t* out) {
     const std::uint32_t w = std::max<std::uint32_t>(1, width / 2), h = std::max<std::uint32_t>(1, height / 2);
-    std::vector<std::uint8_t> out(std::size_t{w} * h * 4);
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::uint32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -52,17 +54,35 @@ std::vector<std::uint8_t> halveSkinLevel(const std::uint8_t* level, std::uint32_
             const std::uint8_t* b = level + (std::size_t{y0} * width + x1) * 4;
             const std::uint8_t* c = level + (std::size_t{y1} * width + x0) * 4;
             const std::uint8_t* d = level + (std::size_t{y1} * width + x1) * 4;
-            std::uint8_t* o = &out[(std::size_t{y} * w + x) * 4];
+            std::uint8_t* o = out + (std::size_t{y} * w + x) * 4;
             for (int i = 0; i < 4; ++i) o[i] = static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i] + 2) / 4);
         }
     }
+}
+
+std::vector<std::uint8_t> halveSkinLevel(const std::uint8_t* level, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return {};
+    std::vector<std::uint8_t> out(halvedSkinLevelSize(width, height));
+    halveSkinLevelInto(level, width, height, out.data());
     return out;
 }
 
 std::vector<std::uint8_t> compositeSkin(std::uint16_t width, std::uint16_t height, std::uint8_t mipCount,
                                         SkinColour base, const std::vector<SkinLayer>& layers, int& skipped) {
-    std::vector<std::uint8_t> top(std::size_t{width} * height * 4);
-    for (std::size_t at = 0; at < top.size(); at += 4)
+    if (width == 0 || height == 0) return {};
+    // The whole chain in one buffer of its final size: the top level is
+    // composited in place and each lower level is averaged straight into it.
+    const int levels = std::max<int>(1, mipCount);
+    std::size_t total = 0;
+    for (std::uint32_t i = 0, w = width, h = height; i < static_cast<std::uint32_t>(levels); ++i) {
+        total += std::size_t{w} * h * 4;
+        w = std::max<std::uint32_t>(1, w / 2);
+        h = std::max<std::uint32_t>(1, h / 2);
+    }
+    std::vector<std::uint8_t> chain(total);
+    const std::size_t topSize = std::size_t{width} * height * 4;
+    std::uint8_t* const top = chain.data();
+    for (std::size_t at = 0; at < topSize; at += 4)
         for (int c = 0; c < 4; ++c) top[at + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(channel(base, c));
 
     for (const SkinLayer& layer : layers) {
@@ -73,17 +93,17 @@ std::vector<std::uint8_t> compositeSkin(std::uint16_t width, std::uint16_t heigh
         }
         const std::uint8_t* vinyl = layer.vinyl->pixels.data();
         const std::uint8_t* mask = layer.mask->pixels.data();
-        for (std::size_t at = 0; at < top.size(); at += 4) blendSkinPixel(&top[at], vinyl + at, mask[at], layer);
+        for (std::size_t at = 0; at < topSize; at += 4) blendSkinPixel(top + at, vinyl + at, mask[at], layer);
     }
 
-    std::vector<std::uint8_t> chain = top;
+    std::uint8_t* level = top;
     std::uint32_t w = width, h = height;
-    std::vector<std::uint8_t> level = std::move(top);
-    for (int i = 1; i < std::max<int>(1, mipCount); ++i) {
-        level = halveSkinLevel(level.data(), w, h);
+    for (int i = 1; i < levels; ++i) {
+        std::uint8_t* const below = level + std::size_t{w} * h * 4;
+        halveSkinLevelInto(level, w, h, below);
+        level = below;
         w = std::max<std::uint32_t>(1, w / 2);
         h = std::max<std::uint32_t>(1, h / 2);
-        chain.insert(chain.end(), level.begin(), level.end());
     }
     return chain;
 }

@@ -33,6 +33,7 @@ bool fitsSkin(const TextureImage& image, std::uint16_t width, std::uint16_t heig
 // with `base`, every layer with a vinyl and a mask applied in order, the
 // lower levels averaged from the level above. Layers that do not fit the
 // skin are left out and counted in `skipped`; missing ones are left to the caller.
+// A skin without pixels (width or height 0) has no bytes.
 std::vector<std::uint8_t> compositeSkin(std::uint16_t width, std::uint16_t height, std::uint8_t mipCount,
                                         SkinColour base, const std::vector<SkinLayer>& layers, int& skipped);
 
@@ -43,5 +44,9 @@ void blendSkinPixel(std::uint8_t* below, const std::uint8_t* vinyl, std::uint8_t
 // The level below a level of width × height: each pixel the rounded mean of
 // its 2 × 2 block, clamped at the edges; max(1, w/2) × max(1, h/2) pixels.
 std::vector<std::uint8_t> halveSkinLevel(const std::uint8_t* level, std::uint32_t width, std::uint32_t height);
+// The same level written to `out`, which holds halvedSkinLevelSize bytes;
+// width and height are at least 1.
+std::size_t halvedSkinLevelSize(std::uint32_t width, std::uint32_t height);
+void halveSkinLevelInto(const std::uint8_t* level, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
 
 }  // namespace velk

@@ -88,6 +88,25 @@ TEST(SkinCompositing, BaseColourLayersInOrderAndMipLevels) {
     EXPECT_EQ(chain, expected);
 }
 
+TEST(SkinCompositing, EveryLevelFollowsTheOneAboveDownToOnePixel) {
+    // 4 × 2 with five levels: 4 × 2, 2 × 1, 1 × 1, then 1 × 1 twice more.
+    Bytes pixels(32);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(37 * i + 5);
+    const TextureImage vinyl = image(4, 2, pixels);
+    const TextureImage full = image(4, 2, mask({255, 255, 255, 255, 255, 255, 255, 255}));
+    int skipped = 0;
+    const Bytes chain = compositeSkin(4, 2, 5, 0, {{"V", &vinyl, &full, false, {}}}, skipped);
+
+    Bytes expected = pixels;
+    const Bytes half = halveSkinLevel(pixels.data(), 4, 2);
+    const Bytes quarter = halveSkinLevel(half.data(), 2, 1);
+    expected.insert(expected.end(), half.begin(), half.end());
+    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), quarter.begin(), quarter.end());
+    ASSERT_EQ(expected.size(), 32u + 8 + 4 + 4 + 4);
+    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(compositeSkin(0, 4, 3, 0xFFFFFFFF, {}, skipped).empty());
+}
+
 TEST(SkinCompositing, LayersThatDoNotFitAreSkippedAndCounted) {
     const TextureImage small = image(1, 1, {1, 2, 3, 4});
     const TextureImage fits = image(2, 1, Bytes(8, 9));
