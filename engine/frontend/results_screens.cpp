@@ -113,19 +113,7 @@ void RaceStatistics::observe(std::size_t participant, float speed, int targetGea
     last = targetGear;
 }
 
-void ResultsActions::add(MenuAction action) {
-    switch (action) {
-    case MenuAction::up: up = true; break;
-    case MenuAction::down: down = true; break;
-    case MenuAction::left: left = true; break;
-    case MenuAction::right: right = true; break;
-    case MenuAction::accept: accept = true; break;
-    case MenuAction::back: back = true; break;
-    default: break;
-    }
-}
-
-ResultsScreens::ResultsScreens(RaceOutcome outcome, Career* career, ResultsResources resources, float automaticSeconds)
+ResultsScreens::ResultsScreens(RaceOutcome outcome, Career* career, ScreenResources resources, float automaticSeconds)
     : outcome_(std::move(outcome)),
       career_(career && career->currentEvent ? career : nullptr),
       resources_(std::move(resources)),
@@ -286,7 +274,7 @@ ResultsDecision ResultsScreens::pressButton() {
     }
 }
 
-ResultsDecision ResultsScreens::update(const ResultsActions& actions, float dt) {
+ResultsDecision ResultsScreens::update(const ScreenActions& actions, float dt) {
     if (std::isfinite(dt) && dt > 0) timer_ += dt;
     if (player_) player_->update(dt * 1000.0f);
     const bool automatic = automatic_ > 0 && timer_ > automatic_;
@@ -315,11 +303,6 @@ ResultsDecision ResultsScreens::update(const ResultsActions& actions, float dt) 
         showMenu();
     }
     return ResultsDecision::none;
-}
-
-void ResultsScreens::draw(QuadDevice& device, const QuadTextures& textures, const FontSet& fonts,
-                          const RectF& picture) const {
-    if (player_) player_->draw(device, textures, fonts, resources_.language, picture);
 }
 
 }  // namespace velk::frontend

@@ -3,20 +3,15 @@
 // tournament's overall standings and, after a career race, the post-race
 // menu. Each screen is a player of one package; the machine's only output is
 // the decision the race session turns into the next mode request.
-#include "common/bindings.h"
 #include "engine/career/career.h"
 #include "engine/frontend/package_player.h"
+#include "engine/frontend/screen_actions.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace velk {
-class FontSet;
-class LanguageTable;
-}  // namespace velk
 
 namespace velk::frontend {
 
@@ -120,31 +115,18 @@ private:
     std::vector<int> gears_;
 };
 
-// The actions of a frame on the screens.
-struct ResultsActions {
-    bool up = false, down = false, left = false, right = false, accept = false, back = false;
-    void add(MenuAction action);
-};
-
-// What the screens draw with; any of it may be missing.
-struct ResultsResources {
-    std::shared_ptr<const std::vector<FEngPackage>> packages;
-    const LanguageTable* language = nullptr;
-};
-
 class ResultsScreens {
 public:
     // Shows the results. `career` is the career whose event is under way for
     // a career race, else null: the outcome's stage results are recorded in
     // it first. With an
     // automatic time above 0 every screen acts by itself after that long.
-    ResultsScreens(RaceOutcome outcome, Career* career, ResultsResources resources, float automaticSeconds = 0);
+    ResultsScreens(RaceOutcome outcome, Career* career, ScreenResources resources, float automaticSeconds = 0);
     ~ResultsScreens();
     ResultsScreens(const ResultsScreens&) = delete;
     ResultsScreens& operator=(const ResultsScreens&) = delete;
 
-    ResultsDecision update(const ResultsActions& actions, float dt);
-    void draw(QuadDevice& device, const QuadTextures& textures, const FontSet& fonts, const RectF& picture) const;
+    ResultsDecision update(const ScreenActions& actions, float dt);
 
     ResultsScreen screen() const { return screen_; }
     std::size_t statisticsParticipant() const { return shownParticipant_; }
@@ -169,7 +151,7 @@ private:
 
     RaceOutcome outcome_;
     Career* career_;
-    ResultsResources resources_;
+    ScreenResources resources_;
     float automatic_;
     std::unique_ptr<PackagePlayer> player_;
     ResultsScreen screen_ = ResultsScreen::results;

@@ -38,7 +38,7 @@ constexpr float kAutomaticRaceLimit = 900.0f;
 constexpr float kAutomaticResultsTime = 1.5f;  // seconds each results screen shows in automatic runs
 constexpr int kTrafficDetail = 0;  // the finest: the demo cars have no coarser models
 
-std::optional<MenuAction> resultsActionOfKey(int key) {
+std::optional<MenuAction> screenActionOfKey(int key) {
     switch (key) {
     case VK_UP: return MenuAction::up;
     case VK_DOWN: return MenuAction::down;
@@ -96,6 +96,8 @@ RaceSession::~RaceSession() {
     context_.audio.leaveRace();
     // Device objects go before the store and the meshes they point into.
     results_.reset();
+    pauseMenu_.reset();
+    screenData_.reset();
     hud_.reset();
     environment_.reset();
     visuals_.clear();
@@ -219,11 +221,19 @@ void RaceSession::buildTraffic() {
     world_->setTraffic(std::move(traffic));
 }
 
+RaceScreenData& RaceSession::screenData() {
+    if (!screenData_) screenData_ = std::make_unique<RaceScreenData>(device_, context_.options.dataFolder);
+    return *screenData_;
+}
+
 void RaceSession::pause() {
     paused_ = true;
     logLine("Rennen: Pause");
-    // The pause menu of the front end opens here once it exists; until then
-    // the pause key (or a scripted "pause") resumes.
+    if (!pauseMenu_) pauseMenu_ = std::make_unique<frontend::PauseMenu>(screenData().resources());
+    pauseMenu_->open();
+    screenActions_ = {};
+    // A key held when the menu opens must not choose in it.
+    context_.window.resetClicks();
 }
 
 void RaceSession::resume() {
@@ -247,12 +257,14 @@ void RaceSession::scriptedToken(const std::string& token) {
     if (token.rfind("key:", 0) == 0) {
         const int key = keyCodeForName(token.substr(4));
         if (key == 0) logLine("Rennen: unbekannte Taste '%s' in -keys", token.substr(4).c_str());
-        if (inResults_)
-            if (const std::optional<MenuAction> action = resultsActionOfKey(key)) resultsActions_.add(*action);
+        // Escape goes on with the race, as the key itself does in the pause menu.
+        if (paused_ && key == VK_ESCAPE) screenActions_.add(MenuAction::back);
+        if (inResults_ || paused_)
+            if (const std::optional<MenuAction> action = screenActionOfKey(key)) screenActions_.add(*action);
         return;
     }
     const std::optional<MenuAction> action = menuActionForWord(token);
-    if (inResults_ && action) resultsActions_.add(*action);
+    if ((inResults_ || paused_) && action) screenActions_.add(*action);
 }
 
 void RaceSession::handleScript(float dt) {
@@ -275,9 +287,7 @@ void RaceSession::update(float dt) {
         return;
     }
     if (paused_) {
-        context_.audio.raceSounds(sounds_.take(*world_, true), dt);
-        handleScript(dt);
-        if (paused_ && escapePressed) resume();
+        updatePause(dt, escapePressed);
         return;
     }
 
@@ -316,6 +326,35 @@ void RaceSession::update(float dt) {
         if (sinceEnd_ >= kResultsDelay) showResults();
     }
     statusLog(dt);
+}
+
+void RaceSession::takeScreenKeys() {
+    for (const int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_RETURN, VK_BACK})
+        if (context_.window.takeClick(key)) screenActions_.add(*screenActionOfKey(key));
+}
+
+void RaceSession::updatePause(float dt, bool escapePressed) {
+    context_.audio.raceSounds(sounds_.take(*world_, true), dt);
+    handleScript(dt);
+    if (!paused_) return;  // a scripted "pause" went on with the race
+    takeScreenKeys();
+    if (escapePressed) screenActions_.add(MenuAction::back);
+    const frontend::PauseDecision decision = pauseMenu_->update(screenActions_, dt);
+    screenActions_ = {};
+    for (const int sound : pauseMenu_->takeSounds()) context_.audio.menuSound(sound);
+    switch (decision) {
+    case frontend::PauseDecision::none: break;
+    case frontend::PauseDecision::resume: resume(); break;
+    case frontend::PauseDecision::restart:
+        logLine("Rennen: Neustart");
+        // The same request again: a career stage is raced anew, as if it had not begun.
+        requestMode(request_);
+        break;
+    case frontend::PauseDecision::quit:
+        logLine("Rennen: abgebrochen");
+        leave(Outcome::Menu);
+        break;
+    }
 }
 
 void RaceSession::logEvents() {
@@ -376,8 +415,8 @@ void RaceSession::showResults() {
                       statistics_ ? statistics_->statistics() : std::vector<frontend::DriverStatistics>{});
     Career* career = career_ ? context_.career : nullptr;
     if (career) outcome.stageResults = stageResultsOf(race, participantKeys_);
-    results_ = std::make_unique<RaceResultsDisplay>(device_, context_.options.dataFolder, std::move(outcome), career,
-                                                    automatic);
+    results_ =
+        std::make_unique<frontend::ResultsScreens>(std::move(outcome), career, screenData().resources(), automatic);
     context_.window.resetClicks();
 }
 
@@ -393,10 +432,9 @@ void RaceSession::keepStatistics() {
 
 void RaceSession::updateResults(float dt) {
     handleScript(dt);
-    for (const int key : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_RETURN, VK_BACK})
-        if (context_.window.takeClick(key)) resultsActions_.add(*resultsActionOfKey(key));
-    const frontend::ResultsDecision decision = results_->update(resultsActions_, dt);
-    resultsActions_ = {};
+    takeScreenKeys();
+    const frontend::ResultsDecision decision = results_->update(screenActions_, dt);
+    screenActions_ = {};
     Career* career = context_.career;
     switch (decision) {
     case frontend::ResultsDecision::none: break;
@@ -522,7 +560,10 @@ void RaceSession::draw() {
         logLine("%s", effects_->statisticsLine(blur_, boost, slip).c_str());
     }
     hud_->draw(context_.display.presentedRect(context_.device));
-    if (results_) results_->draw(context_.display.presentedRect(context_.device));
+    if (results_)
+        screenData().draw(results_->player(), context_.display.presentedRect(context_.device));
+    else if (paused_ && pauseMenu_)
+        screenData().draw(pauseMenu_->player(), context_.display.presentedRect(context_.device));
 }
 
 void RaceSession::releaseDeviceResources() {

@@ -6,15 +6,17 @@
 #include "engine/app/mode.h"
 #include "engine/data/ai_tuning.h"
 #include "engine/data/track_routes.h"
+#include "engine/frontend/pause_menu.h"
+#include "engine/frontend/results_screens.h"
 #include "engine/input/input_actions.h"
 #include "engine/race/race_camera.h"
 #include "engine/race/race_career.h"
 #include "engine/race/race_display_d3d.h"
+#include "engine/race/race_screen_d3d.h"
 #include "engine/race/race_script.h"
 #include "engine/race/race_setup.h"
 #include "engine/race/race_sounds.h"
 #include "engine/race/race_world.h"
-#include "engine/race/results_display_d3d.h"
 #include "engine/race/traffic.h"
 #include "engine/render/d3d9_world_device.h"
 #include "engine/render/effects_frame_d3d.h"
@@ -54,6 +56,9 @@ private:
     void buildTraffic();
     void pause();
     void resume();
+    void updatePause(float dt, bool escapePressed);
+    void takeScreenKeys();
+    RaceScreenData& screenData();
     void handleScript(float dt);
     void scriptedToken(const std::string& token);
     void logEvents();
@@ -100,8 +105,11 @@ private:
     std::vector<OutlineSegment> outline_;
     std::unique_ptr<RaceHud> hud_;
     std::optional<frontend::RaceStatistics> statistics_;  // drag races only
-    std::unique_ptr<RaceResultsDisplay> results_;
-    frontend::ResultsActions resultsActions_;  // of this frame, from the keys and -keys
+    // The pause menu and the results share the menu data, loaded when first needed.
+    std::unique_ptr<RaceScreenData> screenData_;
+    std::unique_ptr<frontend::PauseMenu> pauseMenu_;  // made at the first pause
+    std::unique_ptr<frontend::ResultsScreens> results_;
+    frontend::ScreenActions screenActions_;  // of this frame, from the keys and -keys
 
     std::unique_ptr<InputActions> input_;
     RaceScript script_;

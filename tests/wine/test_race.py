@@ -1,6 +1,7 @@
 """The mode "race" of velk.exe on the demo game: a quick race from the command
-line run to its results, every race kind, the same race twice, pause by the
-scripted keys, the speed factor, a missing track, and a picture of the race."""
+line run to its results, every race kind, the same race twice, pause and the
+pause menu by the scripted keys, the speed factor, a missing track, and a
+picture of the race."""
 import re
 import unittest
 
@@ -142,6 +143,44 @@ class RaceControl(unittest.TestCase):
         # Paused at 0.8 s and resumed at 1.6 s: the countdown's 2 (due at 0.9 s) comes only after.
         i = index_of(lines, "Rennen: Countdown 2", i)
         index_of(lines, "Rennen: LOS", i)
+
+    def test_pause_menu_goes_on_restarts_and_quits(self):
+        # Each race takes the whole -keys list again, so a restarted race pauses and restarts once more.
+        cases = {
+            "pause,down,back": ["Rennen: Eingabe back", "Rennen: weiter", "Rennen: Countdown 2"],
+            "pause,key:Escape": ["Rennen: Eingabe key:Escape", "Rennen: weiter", "Rennen: Countdown 2"],
+            "pause,down,accept": ["Rennen: Eingabe accept", "Rennen: Neustart", "Modus race, Strecke 1001",
+                                  "Rennen: Countdown 3"],
+            "pause,up,accept": ["Rennen: Eingabe accept", "Rennen: abgebrochen", "Modus menu"],
+        }
+        for keys, expected in cases.items():
+            with self.subTest(keys=keys):
+                run = race("-mode", "race", "-traffic", "0", "-keys", keys, "-turbo", "-quit", "5")
+                self.assertEqual(run.code, 0, run.log)
+                lines = run.log_lines()
+                i = index_of(lines, "Rennen: Pause")
+                for line in expected:
+                    i = index_of(lines, line, i + 1)
+                for line in ("Rennen: weiter", "Rennen: Neustart", "Rennen: abgebrochen"):
+                    if line not in expected:
+                        self.assertNotIn(line, lines[:i])
+
+    def test_pause_menu_shows_over_the_halted_race_with_its_focus(self):
+        # Paused at 0.8 s, the focus moved to the second button at 1.6 s.
+        run = race("-mode", "race", "-traffic", "0", "-keys", "pause,down", "-res", "640x480", "-turbo",
+                   "-shot", "shot.bmp", "-shot-at", "2")
+        self.assertEqual(run.code, 0, run.log)
+        bmp = Bitmap(run.folder / "shot.bmp")
+
+        def focus_coloured(top):
+            """Pixels of the focus colour (orange-yellow) in the button row from `top` down."""
+            row = [bmp.pixel(x, y) for y in range(top, top + 25) for x in range(200, 440)]
+            return sum(1 for r, g, b in row if r > 200 and g > 120 and b < 110)
+
+        # The three buttons stand 40 units apart around the middle of the picture.
+        first, second, third = focus_coloured(185), focus_coloured(225), focus_coloured(265)
+        self.assertGreater(second, 100, (first, second, third))
+        self.assertEqual((first, third), (0, 0))
 
     def test_speed_factor_scales_the_race(self):
         run = race("-mode", "race", "-traffic", "0", "-opponents", "1", "-speed", "2", "-turbo", "-quit", "30")

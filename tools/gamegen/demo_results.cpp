@@ -67,8 +67,21 @@ PackageSpec postRaceMenu() {
     return demoScreen("PostRaceMenu.fng", u"EVENT OVER", objects);
 }
 
+// Three buttons on a dark grey plate; no backdrop, so the halted race shows
+// around it. The game names the buttons.
+PackageSpec pauseMenu() {
+    PackageSpec p = demoPackageNamed("PauseMenu.fng");
+    p.objects = {demoImage("PauseBacking", 1, 0xFF303038, 0, 0, 360, 220, 50),
+                 demoText("Title", 2, u"PAUSED", 0, -85, true)};
+    for (std::uint32_t k = 1; k <= 3; ++k)
+        p.objects.push_back(demoTextButton("Button_" + std::to_string(k), 2 + k, u"", 0,
+                                           -80 + 40 * static_cast<float>(k)));
+    p.objects.push_back(demoText("Hint", 6, u"ENTER: ACCEPT    ESC: RESUME", 0, 85, false));
+    return p;
+}
+
 }  // namespace
 
-std::vector<PackageSpec> demoResultsPackages() { return {resultsTable(), statistics(), postRaceMenu()}; }
+std::vector<PackageSpec> demoResultsPackages() { return {resultsTable(), statistics(), postRaceMenu(), pauseMenu()}; }
 
 }  // namespace velk::gamegen

@@ -1,7 +1,7 @@
 #pragma once
-// The demo game's packages of the screens after a race: the results table
-// (also the tournament's standings), one driver's statistics and the
-// post-race menu of a career race.
+// The demo game's packages of the race's own screens: the results table
+// (also the tournament's standings), one driver's statistics, the post-race
+// menu of a career race and the pause menu.
 #include "tools/gamegen/package_writer.h"
 
 #include <vector>

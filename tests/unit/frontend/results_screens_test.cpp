@@ -52,12 +52,12 @@ std::shared_ptr<const std::vector<FEngPackage>> demoResultsPackageSet() {
     return packages;
 }
 
-ResultsActions press(MenuAction action) {
-    ResultsActions a;
+ScreenActions press(MenuAction action) {
+    ScreenActions a;
     a.add(action);
     return a;
 }
-const ResultsActions kNothing{};
+const ScreenActions kNothing{};
 
 std::u16string textOf(const ResultsScreens& screens, const char* object) {
     const PackagePlayer* p = screens.player();
