@@ -16,6 +16,7 @@ constexpr float kLongestHorizon = 220.0f;
 constexpr float kLimitStep = 5.0f;
 constexpr float kChord = 12.0f;
 constexpr float kReverseThrottle = 0.6f;
+constexpr float kDefaultRoadSide = 4.5f;  // m: as wide as the line search goes
 
 }  // namespace
 
@@ -44,16 +45,16 @@ ComputerDriver::ComputerDriver(const Route& route, std::vector<float> racingLine
     for (std::size_t i = 0; i < samples; ++i) curvature_[i] = measureCurvature(static_cast<float>(i) * kRacingLineSpacing);
 }
 
-float ComputerDriver::lineSample(long index) const {
-    if (line_.empty()) return 0;
-    const long n = static_cast<long>(line_.size());
+float ComputerDriver::sample(const std::vector<float>& values, long index) const {
+    if (values.empty()) return 0;
+    const long n = static_cast<long>(values.size());
     if (route_.closed()) {
         index %= n;
         if (index < 0) index += n;
     } else {
         index = std::clamp(index, 0L, n - 1);
     }
-    return line_[static_cast<std::size_t>(index)];
+    return values[static_cast<std::size_t>(index)];
 }
 
 float ComputerDriver::racingLineAt(float d) const {
@@ -103,6 +104,20 @@ float ComputerDriver::speedLimit(float d, float v) const {
         limit = std::min(limit, std::sqrt(corner * corner + 2 * capability_.deceleration * s));
     }
     return limit;
+}
+
+void ComputerDriver::setRoad(std::vector<float> right, std::vector<float> left) {
+    roadRight_ = std::move(right);
+    roadLeft_ = std::move(left);
+}
+
+ComputerDriver::Road ComputerDriver::roadAt(float d) const {
+    Road road;
+    road.line = settings_.laneOffset + racingLineAt(d);
+    const long index = static_cast<long>(std::floor(d / kRacingLineSpacing + 0.5f));
+    road.right = roadRight_.empty() ? -kDefaultRoadSide : sample(roadRight_, index);
+    road.left = roadLeft_.empty() ? kDefaultRoadSide : sample(roadLeft_, index);
+    return road;
 }
 
 void ComputerDriver::setAvoidance(float extraOffset, float speed, bool active) {

@@ -74,6 +74,19 @@ public:
 
     // Set by avoidance: a lateral shift and, while active, a speed.
     void setAvoidance(float extraOffset, float speed, bool active);
+    float extraOffset() const { return extraOffset_; }
+
+    // The free road to either side of the route, sampled like the racing
+    // line; without it the driver's road is the line's own width of 4.5 m.
+    void setRoad(std::vector<float> right, std::vector<float> left);
+    // The driver's road at route distance d, as avoidance sees it: where the
+    // driver goes without avoidance (lane offset and racing line) and the
+    // free road's edges.
+    struct Road {
+        float line = 0;
+        float right = 0, left = 0;
+    };
+    Road roadAt(float d) const;
 
     RouteTracker& tracker() { return tracker_; }
     const DriverCapability& capability() const { return capability_; }
@@ -82,12 +95,14 @@ public:
     float lastDistance() const { return lastDistance_; }
 
 private:
-    float lineSample(long index) const;
+    float sample(const std::vector<float>& values, long index) const;
+    float lineSample(long index) const { return sample(line_, index); }
     Vec3 linePoint(float d) const;
     float measureCurvature(float d) const;
 
     const Route& route_;
     std::vector<float> line_;
+    std::vector<float> roadRight_, roadLeft_;
     std::vector<float> curvature_;  // per line sample
     DriverCapability capability_;
     DriverSettings settings_;

@@ -22,7 +22,8 @@ struct Cell {
 
 }  // namespace
 
-std::vector<float> searchLine(const Route& route, const TrackCollision& collision, const LineSearch& search) {
+std::vector<float> searchLine(const Route& route, const TrackCollision& collision, const LineSearch& search,
+                              std::vector<RoadSpan>* spans) {
     float from = search.from, to = search.to;
     if (from == 0 && to == 0) to = route.closed() ? route.length() - kLineStationSpacing : route.length();
     if (!(to >= from)) return {};
@@ -50,6 +51,16 @@ std::vector<float> searchLine(const Route& route, const TrackCollision& collisio
         }
     }
     auto cellAt = [&](int i, int j) -> const Cell& { return cells[static_cast<std::size_t>(i * width + j)]; };
+    if (spans) {
+        spans->assign(static_cast<std::size_t>(stations), RoadSpan{});
+        for (int i = 0; i < stations; ++i) {
+            if (!cellAt(i, k).free) continue;
+            int right = k, left = k;
+            while (right > 0 && cellAt(i, right - 1).free) --right;
+            while (left + 1 < width && cellAt(i, left + 1).free) ++left;
+            (*spans)[static_cast<std::size_t>(i)] = {offsetOf(right), offsetOf(left)};
+        }
+    }
     auto moveFree = [&](int i, int a, int b) {
         SegmentHit hit;
         return cellAt(i, a).free && cellAt(i + 1, b).free &&
@@ -137,6 +148,22 @@ std::vector<float> resampleLine(const std::vector<float>& stations, const Route&
         line[n] = at(i) + (at(i + 1) - at(i)) * (x - cell);
     }
     return line;
+}
+
+RacingRoad racingRoad(const Route& route, const TrackCollision& collision, float widest) {
+    LineSearch search;
+    search.widest = widest;
+    std::vector<RoadSpan> spans;
+    RacingRoad road;
+    road.line = resampleLine(searchLine(route, collision, search, &spans), route, 0, kRacingLineSpacing);
+    std::vector<float> right, left;
+    for (const RoadSpan& span : spans) {
+        right.push_back(span.right);
+        left.push_back(span.left);
+    }
+    road.right = resampleLine(right, route, 0, kRacingLineSpacing);
+    road.left = resampleLine(left, route, 0, kRacingLineSpacing);
+    return road;
 }
 
 std::vector<float> racingLine(const Route& route, const TrackCollision& collision, float widest) {

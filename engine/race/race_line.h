@@ -22,9 +22,19 @@ struct LineSearch {
     float centrePull = 0.002f;  // cost per m² of offset: ties go to the middle
 };
 
+// How far the free road reaches to either side of the route at a station:
+// the outermost offsets reached from the centre cell through free cells (0
+// on both sides where the centre itself is no road).
+struct RoadSpan {
+    float right = 0;  // m, negative to the right
+    float left = 0;
+};
+
 // One lateral offset per station (from `from`, 5 m apart). A station whose
-// cells are all blocked keeps the centre line.
-std::vector<float> searchLine(const Route& route, const TrackCollision& collision, const LineSearch& search);
+// cells are all blocked keeps the centre line. With `spans`, each station's
+// free road as well.
+std::vector<float> searchLine(const Route& route, const TrackCollision& collision, const LineSearch& search,
+                              std::vector<RoadSpan>* spans = nullptr);
 
 // The offsets resampled every `spacing` metres from route distance 0 over the
 // route's length (wrapping on a closed route), as the drivers read them.
@@ -33,5 +43,12 @@ std::vector<float> resampleLine(const std::vector<float>& stations, const Route&
 // The racing line of a route: the search over the whole route, resampled
 // every 2 m.
 std::vector<float> racingLine(const Route& route, const TrackCollision& collision, float widest = 4.5f);
+
+// The racing line with the free road beside it, all three every 2 m.
+struct RacingRoad {
+    std::vector<float> line;
+    std::vector<float> right, left;
+};
+RacingRoad racingRoad(const Route& route, const TrackCollision& collision, float widest = 4.5f);
 
 }  // namespace velk

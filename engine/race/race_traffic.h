@@ -5,8 +5,20 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace velk {
+
+// A traffic car as the computer drivers steer round it.
+struct RoadCar {
+    Vec3 position;
+    Vec3 forward{1, 0, 0};
+    Vec3 velocity;
+    float halfLength = 2.2f;
+    float halfWidth = 1.0f;
+    bool wreck = false;  // knocked about rather than driving
+    int slot = 0;        // the same for a car from step to step, 0 up
+};
 
 struct TrafficCounts {
     int driving = 0;
@@ -23,6 +35,8 @@ public:
     virtual void step(float dt, std::span<CarPhysics* const> cars) = 0;
     virtual unsigned carCount() const = 0;
     virtual TrafficCounts counts() const = 0;
+    // The cars on the road now, driving or knocked about.
+    virtual void roadCars(std::vector<RoadCar>& out) const { out.clear(); }
 };
 
 }  // namespace velk

@@ -60,7 +60,11 @@ RaceWorld::RaceWorld(const RouteNetwork& network, const TrackCollision& collisio
     race_ = std::make_unique<Race>(network_, setup_.options, collision_);
     const bool anyDriver = std::any_of(setup_.cars.begin(), setup_.cars.end(),
                                        [](const RaceCarSetup& c) { return c.driver == DriverKind::Computer; });
-    if (anyDriver) racingLine_ = racingLine(race_->route(), collision_);
+    RacingRoad road;
+    if (anyDriver) {
+        road = racingRoad(race_->route(), collision_);
+        racingLine_ = road.line;
+    }
 
     for (std::size_t i = 0; i < setup_.cars.size(); ++i)
         race_->addParticipant(setup_.cars[i].name, static_cast<int>(i));
@@ -79,6 +83,7 @@ RaceWorld::RaceWorld(const RouteNetwork& network, const TrackCollision& collisio
             if (car.driver == DriverKind::Computer) {
                 DriverSettings settings;
                 built.computer = std::make_unique<ComputerDriver>(race_->route(), racingLine_, found->second, settings);
+                built.computer->setRoad(road.right, road.left);
             } else {
                 built.path = std::make_unique<PathDriver>(race_->route(), collision_, found->second);
             }
@@ -94,6 +99,8 @@ RaceWorld::RaceWorld(const RouteNetwork& network, const TrackCollision& collisio
         for (std::size_t i = 0; i < cars_.size(); ++i) slots.push_back(grid_.at(i).position);
         drag_ = std::make_unique<DragController>(race_->route(), slots);
     }
+    // On the strip the drag controller keeps each car in its lane: nothing to steer round.
+    if (anyDriver && !drag_) avoidance_ = std::make_unique<RaceAvoidance>(race_->route(), cars_.size());
     race_->start();
     events_ = race_->takeEvents();
 }
@@ -147,6 +154,7 @@ void RaceWorld::step() {
         for (RaceCar& car : cars_) car.physics->holdAtStart(false);
     }
     playerImpact_ = 0;
+    if (running && avoidance_) avoidance_->update(cars_, traffic_.get(), kWorldStep);
 
     for (std::size_t i = 0; i < cars_.size(); ++i) {
         RaceCar& car = cars_[i];

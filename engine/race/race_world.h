@@ -13,6 +13,7 @@
 #include "engine/race/drift_scorer.h"
 #include "engine/race/path_driver.h"
 #include "engine/race/race.h"
+#include "engine/race/race_avoidance.h"
 #include "engine/race/race_traffic.h"
 #include "engine/vehicle/car_physics.h"
 #include "engine/world/track_collision.h"
@@ -132,6 +133,7 @@ private:
     std::vector<RaceCar> cars_;
     std::vector<GridSlot> grid_;
     std::unique_ptr<RaceTraffic> traffic_;
+    std::unique_ptr<RaceAvoidance> avoidance_;  // with computer drivers, but for drag races
     std::unique_ptr<DriftScorer> drift_;
     std::unique_ptr<DragController> drag_;
     std::vector<RaceEvent> events_;

@@ -97,6 +97,29 @@ TrafficCounts TrafficSystem::counts() const {
     return c;
 }
 
+void TrafficSystem::roadCars(std::vector<RoadCar>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+        const TrafficCar& car = cars_[i];
+        if (car.state == TrafficState::Free || car.model < 0) continue;
+        RoadCar road;
+        road.slot = static_cast<int>(i);
+        road.halfLength = size(car) / 2;
+        if (car.state == TrafficState::Hit && car.body) {
+            const CarPose pose = car.body->pose();
+            road.position = pose.origin;
+            road.forward = pose.forward;
+            road.velocity = car.body->velocity();
+            road.wreck = true;
+        } else {
+            road.position = car.pose.origin;
+            road.forward = car.pose.forward;
+            road.velocity = car.pose.forward * car.speed;
+        }
+        out.push_back(road);
+    }
+}
+
 Mat4 TrafficSystem::poseMatrix(const TrafficCar& car) const {
     if (car.state == TrafficState::Hit && car.body) return car.body->poseMatrix();
     const CarPose& p = car.pose;

@@ -73,6 +73,7 @@ public:
     void step(float dt, std::span<CarPhysics* const> raceCars) override;
     unsigned carCount() const override { return static_cast<unsigned>(cars_.size()); }
     TrafficCounts counts() const override;
+    void roadCars(std::vector<RoadCar>& out) const override;
 
     const std::vector<TrafficCar>& cars() const { return cars_; }
     const std::vector<TrafficModel>& models() const { return models_; }

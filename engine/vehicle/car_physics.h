@@ -109,6 +109,8 @@ public:
     const Vec3& position() const { return position_; }  // centre of mass
     const Mat3& orientation() const { return orientation_; }
     Vec3 velocity() const { return momentum_ * invMass_; }
+    // Half sizes of the collision box: x along the car, y across, z up.
+    const Vec3& halfBox() const { return halfBox_; }
     Vec3 angularVelocity() const;
     float forwardSpeed() const { return forwardSpeed_; }
     float speed() const { return speed_; }

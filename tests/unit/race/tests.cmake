@@ -8,7 +8,8 @@ velk_test(velk-race-rules-tests
 # The simulated race: computer drivers, their aids, the race world on the demo city.
 velk_test(velk-race-tests
     SOURCES race/driver_aids_test.cpp race/computer_driver_test.cpp race/race_world_test.cpp
-            race/race_session_rules_test.cpp race/drag_controller_test.cpp
+            race/race_session_rules_test.cpp race/drag_controller_test.cpp race/avoidance_test.cpp
+            race/avoidance_world_test.cpp race/race_line_test.cpp
     LIBS velk_race velk_gamegen velk_car_data velk_app)
 
 # The road network reader and the city traffic on the demo city's roads.
