@@ -1,7 +1,5 @@
 #include "engine/frontend/pause_menu.h"
 
-#include "common/log.h"
-
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -25,14 +23,9 @@ const char16_t* buttonText(PauseDecision decision) {
 
 }  // namespace
 
-PauseMenu::PauseMenu(ScreenResources resources) : resources_(std::move(resources)) {
-    const FEngPackage* found = resources_.packages ? findPackage(*resources_.packages, kPauseMenuPackage) : nullptr;
-    if (!found) {
-        logLine("Frontend: FEng-Paket fehlt: %s", kPauseMenuPackage);
-        return;
-    }
-    player_ = std::make_unique<PackagePlayer>(std::shared_ptr<const FEngPackage>(resources_.packages, found));
-    player_->takeNotifications();
+PauseMenu::PauseMenu(ScreenResources resources)
+    : resources_(std::move(resources)), player_(screenPlayer(resources_, kPauseMenuPackage)) {
+    if (!player_) return;
     for (std::size_t k = 0; k < kButtonCount; ++k)
         player_->setText(player_->objectNamed("Button_" + std::to_string(k + 1)), buttonText(kPauseButtons[k]));
     focusButton(0);

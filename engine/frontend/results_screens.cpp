@@ -132,14 +132,7 @@ void ResultsScreens::show(ResultsScreen screen, const char* package) {
     // Every screen waits its own automatic time: a timer left running from the
     // screen before would make the next one act on its first frame.
     timer_ = 0;
-    player_.reset();
-    const FEngPackage* found = resources_.packages ? findPackage(*resources_.packages, package) : nullptr;
-    if (!found) {
-        logLine("Frontend: FEng-Paket fehlt: %s", package);
-        return;
-    }
-    player_ = std::make_unique<PackagePlayer>(std::shared_ptr<const FEngPackage>(resources_.packages, found));
-    player_->takeNotifications();
+    player_ = screenPlayer(resources_, package);
 }
 
 void ResultsScreens::setText(const char* object, const std::string& text) {

@@ -3,6 +3,7 @@
 // in a frame and what they draw with.
 #include "common/bindings.h"
 #include "engine/frontend/feng_package.h"
+#include "engine/frontend/package_player.h"
 
 #include <memory>
 #include <vector>
@@ -24,5 +25,9 @@ struct ScreenResources {
     std::shared_ptr<const std::vector<FEngPackage>> packages;
     const LanguageTable* language = nullptr;
 };
+
+// A player of the named package with its first notifications taken; null,
+// and logged, when the package is missing.
+std::unique_ptr<PackagePlayer> screenPlayer(const ScreenResources& resources, const char* package);
 
 }  // namespace velk::frontend
