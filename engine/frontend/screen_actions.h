@@ -2,7 +2,6 @@
 // What the race's own screens (the pause menu, the screens after a race) take
 // in a frame and what they draw with.
 #include "common/bindings.h"
-#include "engine/frontend/feng_package.h"
 #include "engine/frontend/package_player.h"
 
 #include <memory>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace velk {
 namespace {
@@ -40,11 +39,8 @@ bool avoidanceConcerns(const AvoidanceCar& self, const RoadObstacle& o, bool pus
 AvoidancePlan Avoidance::plan(const AvoidanceCar& self, std::span<const RoadObstacle> obstacles, float dt) {
     // Everything is worked out as a shift from the driver's line, which the
     // obstacles' own line values make comparable along the road.
-    struct Blocker {
-        const RoadObstacle* obstacle;
-        float low, high;  // the shifts it blocks
-    };
-    std::vector<Blocker> blockers;
+    std::vector<Blocker>& blockers = blockers_;
+    blockers.clear();
     float lowest = -std::numeric_limits<float>::infinity(), highest = std::numeric_limits<float>::infinity();
     const float step = std::max(dt, 0.0f);
     pushing_ = std::max(0.0f, pushing_ - step);

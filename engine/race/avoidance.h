@@ -4,9 +4,10 @@
 // while that is clear; when a car ahead blocks it, it moves over to the
 // nearest clear lateral within the free road, and where there is none it
 // holds back at the speed of the car in front (but for wrecks, which it
-// pushes aside). The shift grows and shrinks at
-// a limited rate, so the driver steers round rather than jumps.
+// pushes aside). The shift grows and shrinks at a limited rate, so the
+// driver steers round rather than jumps.
 #include <span>
+#include <vector>
 
 namespace velk {
 
@@ -43,10 +44,15 @@ struct AvoidancePlan {
 class Avoidance {
 public:
     AvoidancePlan plan(const AvoidanceCar& self, std::span<const RoadObstacle> obstacles, float dt);
-    float offset() const { return offset_; }
     bool pushing() const { return pushing_ > 0; }
 
 private:
+    struct Blocker {
+        const RoadObstacle* obstacle;
+        float low, high;  // the shifts it blocks
+    };
+
+    std::vector<Blocker> blockers_;  // of the last plan, kept for its storage
     float offset_ = 0;
     float waited_ = 0;   // s held up at walking pace
     float pushing_ = 0;  // s left of ignoring cars that stand

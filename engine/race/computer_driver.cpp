@@ -45,6 +45,8 @@ ComputerDriver::ComputerDriver(const Route& route, std::vector<float> racingLine
     for (std::size_t i = 0; i < samples; ++i) curvature_[i] = measureCurvature(static_cast<float>(i) * kRacingLineSpacing);
 }
 
+long ComputerDriver::nearestSample(float d) { return static_cast<long>(std::floor(d / kRacingLineSpacing + 0.5f)); }
+
 float ComputerDriver::sample(const std::vector<float>& values, long index) const {
     if (values.empty()) return 0;
     const long n = static_cast<long>(values.size());
@@ -58,7 +60,7 @@ float ComputerDriver::sample(const std::vector<float>& values, long index) const
 }
 
 float ComputerDriver::racingLineAt(float d) const {
-    if (!settings_.smooth) return lineSample(static_cast<long>(std::floor(d / kRacingLineSpacing + 0.5f)));
+    if (!settings_.smooth) return lineSample(nearestSample(d));
     const float cell = std::floor(d / kRacingLineSpacing);
     const float t = d / kRacingLineSpacing - cell;
     const long i = static_cast<long>(cell);
@@ -114,7 +116,7 @@ void ComputerDriver::setRoad(std::vector<float> right, std::vector<float> left) 
 ComputerDriver::Road ComputerDriver::roadAt(float d) const {
     Road road;
     road.line = settings_.laneOffset + racingLineAt(d);
-    const long index = static_cast<long>(std::floor(d / kRacingLineSpacing + 0.5f));
+    const long index = nearestSample(d);
     road.right = roadRight_.empty() ? -kDefaultRoadSide : sample(roadRight_, index);
     road.left = roadLeft_.empty() ? kDefaultRoadSide : sample(roadLeft_, index);
     return road;

@@ -95,6 +95,8 @@ public:
     float lastDistance() const { return lastDistance_; }
 
 private:
+    // The sample nearest route distance d: round(d / 2), unwrapped.
+    static long nearestSample(float d);
     float sample(const std::vector<float>& values, long index) const;
     float lineSample(long index) const { return sample(line_, index); }
     Vec3 linePoint(float d) const;

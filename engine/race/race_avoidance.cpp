@@ -43,6 +43,7 @@ void RaceAvoidance::update(std::vector<RaceCar>& cars, const RaceTraffic* traffi
     if (traffic) {
         traffic->roadCars(roadCars_);
         for (const RoadCar& car : roadCars_) {
+            if (car.slot < 0) continue;
             // Only traffic near a computer driver is worth a route query.
             const bool near = std::any_of(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(raceCars),
                                           [&](const Seen& s) {
@@ -52,7 +53,6 @@ void RaceAvoidance::update(std::vector<RaceCar>& cars, const RaceTraffic* traffi
                                                      dx * dx + dy * dy < kFarthest * kFarthest;
                                           });
             if (!near) continue;
-            if (car.slot < 0) continue;
             const auto slot = static_cast<std::size_t>(car.slot);
             if (slot >= trafficTrackers_.size()) trafficTrackers_.resize(slot + 1);
             const RouteQuery q = route_.query(car.position.x, car.position.y, trafficTrackers_[slot]);

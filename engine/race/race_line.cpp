@@ -167,9 +167,7 @@ RacingRoad racingRoad(const Route& route, const TrackCollision& collision, float
 }
 
 std::vector<float> racingLine(const Route& route, const TrackCollision& collision, float widest) {
-    LineSearch search;
-    search.widest = widest;
-    return resampleLine(searchLine(route, collision, search), route, 0, kRacingLineSpacing);
+    return racingRoad(route, collision, widest).line;
 }
 
 }  // namespace velk

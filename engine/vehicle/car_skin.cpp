@@ -9,6 +9,11 @@ namespace {
 // Byte c (0 blue, 1 green, 2 red, 3 alpha) of an ARGB value, in memory order.
 std::uint32_t channel(SkinColour colour, int c) { return (colour >> (8 * c)) & 0xFF; }
 
+// A side of the level below.
+std::uint32_t halved(std::uint32_t side) { return std::max<std::uint32_t>(1, side / 2); }
+
+std::size_t levelBytes(std::uint32_t width, std::uint32_t height) { return std::size_t{width} * height * 4; }
+
 }  // namespace
 
 bool fitsSkin(const TextureImage& image, std::uint16_t width, std::uint16_t height) {
@@ -40,12 +45,8 @@ void blendSkinPixel(std::uint8_t* below, const std::uint8_t* vinyl, std::uint8_t
         below[c] = static_cast<std::uint8_t>((colour[c] * std::uint32_t{mask} + below[c] * (128u - mask) + 64) / 128);
 }
 
-std::size_t halvedSkinLevelSize(std::uint32_t width, std::uint32_t height) {
-    return std::size_t{std::max<std::uint32_t>(1, width / 2)} * std::max<std::uint32_t>(1, height / 2) * 4;
-}
-
 void halveSkinLevelInto(const std::uint8_t* level, std::uint32_t width, std::uint32_t height, std::uint8_t* out) {
-    const std::uint32_t w = std::max<std::uint32_t>(1, width / 2), h = std::max<std::uint32_t>(1, height / 2);
+    const std::uint32_t w = halved(width), h = halved(height);
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::uint32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -62,7 +63,7 @@ void halveSkinLevelInto(const std::uint8_t* level, std::uint32_t width, std::uin
 
 std::vector<std::uint8_t> halveSkinLevel(const std::uint8_t* level, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return {};
-    std::vector<std::uint8_t> out(halvedSkinLevelSize(width, height));
+    std::vector<std::uint8_t> out(levelBytes(halved(width), halved(height)));
     halveSkinLevelInto(level, width, height, out.data());
     return out;
 }
@@ -75,12 +76,12 @@ std::vector<std::uint8_t> compositeSkin(std::uint16_t width, std::uint16_t heigh
     const int levels = std::max<int>(1, mipCount);
     std::size_t total = 0;
     for (std::uint32_t i = 0, w = width, h = height; i < static_cast<std::uint32_t>(levels); ++i) {
-        total += std::size_t{w} * h * 4;
-        w = std::max<std::uint32_t>(1, w / 2);
-        h = std::max<std::uint32_t>(1, h / 2);
+        total += levelBytes(w, h);
+        w = halved(w);
+        h = halved(h);
     }
     std::vector<std::uint8_t> chain(total);
-    const std::size_t topSize = std::size_t{width} * height * 4;
+    const std::size_t topSize = levelBytes(width, height);
     std::uint8_t* const top = chain.data();
     for (std::size_t at = 0; at < topSize; at += 4)
         for (int c = 0; c < 4; ++c) top[at + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(channel(base, c));
@@ -99,11 +100,11 @@ std::vector<std::uint8_t> compositeSkin(std::uint16_t width, std::uint16_t heigh
     std::uint8_t* level = top;
     std::uint32_t w = width, h = height;
     for (int i = 1; i < levels; ++i) {
-        std::uint8_t* const below = level + std::size_t{w} * h * 4;
+        std::uint8_t* const below = level + levelBytes(w, h);
         halveSkinLevelInto(level, w, h, below);
         level = below;
-        w = std::max<std::uint32_t>(1, w / 2);
-        h = std::max<std::uint32_t>(1, h / 2);
+        w = halved(w);
+        h = halved(h);
     }
     return chain;
 }

@@ -44,9 +44,8 @@ void blendSkinPixel(std::uint8_t* below, const std::uint8_t* vinyl, std::uint8_t
 // The level below a level of width × height: each pixel the rounded mean of
 // its 2 × 2 block, clamped at the edges; max(1, w/2) × max(1, h/2) pixels.
 std::vector<std::uint8_t> halveSkinLevel(const std::uint8_t* level, std::uint32_t width, std::uint32_t height);
-// The same level written to `out`, which holds halvedSkinLevelSize bytes;
-// width and height are at least 1.
-std::size_t halvedSkinLevelSize(std::uint32_t width, std::uint32_t height);
+// The same level written to `out`, which holds max(1, w/2) × max(1, h/2) × 4
+// bytes; width and height are at least 1.
 void halveSkinLevelInto(const std::uint8_t* level, std::uint32_t width, std::uint32_t height, std::uint8_t* out);
 
 }  // namespace velk
